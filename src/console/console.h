@@ -1,0 +1,123 @@
+// The console, file and printer services that every other part of the
+// program uses. Nothing above this layer touches a terminal, a file or a
+// process; it talks to a Terminal and to Devices through these functions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/format.h"
+
+namespace lexiweave {
+
+// Thrown to end the run from wherever it is; run_program catches it and
+// returns the status.
+struct ProgramEnd {
+  int status;
+};
+
+// The keyboard and screen. Implementations: redirected input read line by
+// line, a real terminal, and byte scripts in tests.
+class Terminal {
+ public:
+  static constexpr int no_key = -2;
+
+  virtual ~Terminal() = default;
+
+  // One typed line, without its line end, echoed as typed. False reports
+  // the end of input; the line is then empty.
+  virtual bool read_line(std::string& line) = 0;
+  // One key without echo: 0 to 255, or -1 at the end of input.
+  virtual int read_key() = 0;
+  // A key if one is waiting (it is taken), otherwise no_key. Never waits.
+  virtual int poll_key() = 0;
+  // Waits until a key is waiting and returns the microseconds waited, at
+  // least 1. The key stays for poll_key or read_key.
+  virtual std::int64_t wait_for_key() = 0;
+  // True once a read has met an end of input that cannot be typed past.
+  virtual bool input_ended() const = 0;
+  // Screen bytes, exactly as they are to appear.
+  virtual void write(std::string_view bytes) = 0;
+  // Sends what write has buffered.
+  virtual void flush() {}
+};
+
+// Where a page goes: the console, the printer or a file.
+class OutputStream {
+ public:
+  enum class Kind { console, printer, file };
+
+  explicit OutputStream(Kind kind) : kind_(kind) {}
+  virtual ~OutputStream() = default;
+
+  Kind kind() const { return kind_; }
+  virtual void write(std::string_view bytes) = 0;
+  // Finishes the stream: a file is written out and closed, a printer job is
+  // submitted. False when the bytes did not all reach their place.
+  virtual bool close() = 0;
+
+ private:
+  Kind kind_;
+};
+
+// Page files and the printer.
+class Devices {
+ public:
+  virtual ~Devices() = default;
+  // Creates (or empties) the named file; null when that is not possible.
+  virtual std::unique_ptr<OutputStream> create_file(const std::string& name) = 0;
+  // A printer job that starts with its first byte; failures show at close.
+  virtual std::unique_ptr<OutputStream> open_printer() = 0;
+};
+
+// The state of the console services: the devices and the text left over
+// from the last number read.
+struct Console {
+  Terminal& terminal;
+  Devices& devices;
+  std::string pending_text;
+  int pushed_back_key = Terminal::no_key;
+};
+
+void console_write(Console& console, std::string_view bytes);
+
+template <class... Args>
+void console_print(Console& console, std::string_view format, const Args&... args) {
+  console_write(console, format_text(format, args...));
+}
+
+// Reads a line (at most 511 characters). False reports the end of input.
+bool read_line(Console& console, std::string& line);
+
+// Reads a number into value: 1 when one was read, 0 when the answer held no
+// number (value unchanged), -1 at the end of input.
+int read_int(Console& console, std::int16_t& value);
+
+// One key, echoed when printable. 0 to 255; -1 for Ctrl-Z or end of input.
+int read_key_echo(Console& console);
+// One key without echo: 0 to 255, -1 at the end of input.
+int read_key(Console& console);
+// Whether a key is waiting; a key found is kept for the next key read.
+bool key_ready(Console& console);
+// Waits for a key; returns the microseconds waited.
+std::int64_t wait_for_key(Console& console);
+// True once the input has ended for good.
+bool input_ended(const Console& console);
+
+// "CON:", "PRN:" and "LST:" (in any case) are the console and the printer
+// and never fail; any other name is a file, created or emptied. Null when
+// the file cannot be created.
+std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name);
+
+template <class... Args>
+void stream_print(OutputStream& stream, std::string_view format, const Args&... args) {
+  stream.write(format_text(format, args...));
+}
+
+// Closes the stream; false when its bytes did not all arrive. Closing a file
+// also discards the pending text of read_int.
+bool close_output(Console& console, OutputStream& stream);
+
+}  // namespace lexiweave

@@ -1,0 +1,53 @@
+#include "console/line_terminal.h"
+
+namespace lexiweave {
+
+int LineTerminal::next_byte() {
+  if (at_ == buffered_) {
+    if (exhausted_) return -1;
+    screen_.flush();  // the question must be on the screen before we wait
+    buffered_ = input_.read_some(buffer_, sizeof buffer_);
+    at_ = 0;
+    if (buffered_ == 0) {
+      exhausted_ = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(buffer_[at_++]);
+}
+
+bool LineTerminal::next_line(std::string& line) {
+  line.clear();
+  int byte = next_byte();
+  // A CR ends its line at once; the LF of a CR LF pair is skipped here, so
+  // that no read ever waits for a byte that may not come.
+  if (after_cr_ && byte == '\n') byte = next_byte();
+  after_cr_ = false;
+  if (byte < 0) {
+    ended_ = true;
+    return false;
+  }
+
+  bool keeping = true;
+  for (; byte >= 0 && byte != '\n' && byte != '\r'; byte = next_byte()) {
+    if (byte == 0) keeping = false;  // a NUL ends the line's text
+    if (keeping && line.size() < max_line) line += static_cast<char>(byte);
+  }
+  after_cr_ = byte == '\r';
+  return true;
+}
+
+bool LineTerminal::read_line(std::string& line) {
+  if (!next_line(line)) return false;
+  screen_.write(line);
+  screen_.write("\r\n");
+  return true;
+}
+
+int LineTerminal::read_key() {
+  std::string line;
+  if (!next_line(line)) return -1;
+  return line.empty() ? 13 : static_cast<unsigned char>(line[0]);
+}
+
+}  // namespace lexiweave

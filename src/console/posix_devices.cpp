@@ -1,0 +1,150 @@
+#include "console/posix_devices.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace lexiweave {
+
+namespace {
+
+constexpr std::size_t buffer_limit = 1 << 16;
+
+// Writes all bytes; false on the first error.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+class FileStream final : public OutputStream {
+ public:
+  explicit FileStream(int fd) : OutputStream(Kind::file), fd_(fd) {}
+  ~FileStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void write(std::string_view bytes) override {
+    buffer_ += bytes;
+    if (buffer_.size() >= buffer_limit) flush();
+  }
+
+  bool close() override {
+    flush();
+    if (::close(fd_) != 0) ok_ = false;
+    fd_ = -1;
+    return ok_;
+  }
+
+ private:
+  void flush() {
+    if (ok_ && !write_all(fd_, buffer_)) ok_ = false;
+    buffer_.clear();
+  }
+
+  int fd_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+// Starts `lp -s` at the first byte, so that an empty job is never sent, and
+// submits the job when closed. The job fails when lp cannot be started,
+// stops reading, or exits with a non-zero status.
+class PrinterStream final : public OutputStream {
+ public:
+  PrinterStream() : OutputStream(Kind::printer) {}
+  ~PrinterStream() override { close(); }
+
+  void write(std::string_view bytes) override {
+    buffer_ += bytes;
+    if (buffer_.size() >= buffer_limit) flush();
+  }
+
+  bool close() override {
+    flush();
+    if (pipe_ >= 0) {
+      ::close(pipe_);
+      pipe_ = -1;
+    }
+    if (child_ > 0) {
+      int status = 0;
+      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+      child_ = -1;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok_ = false;
+    }
+    return ok_;
+  }
+
+ private:
+  void flush() {
+    if (buffer_.empty()) return;
+    if (ok_ && child_ < 0) start_lp();
+    if (ok_ && !write_all(pipe_, buffer_)) ok_ = false;
+    buffer_.clear();
+  }
+
+  void start_lp() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      ok_ = false;
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    // We ignore SIGPIPE; lp should not inherit that.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    char lp[] = "lp";
+    char silent[] = "-s";
+    char* argv[] = {lp, silent, nullptr};
+    pid_t child = -1;
+    const int error = ::posix_spawnp(&child, lp, &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[0]);
+    if (error != 0) {
+      ::close(ends[1]);
+      ok_ = false;
+      return;
+    }
+    child_ = child;
+    pipe_ = ends[1];
+  }
+
+  std::string buffer_;
+  pid_t child_ = -1;
+  int pipe_ = -1;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileStream>(fd);
+}
+
+std::unique_ptr<OutputStream> PosixDevices::open_printer() { return std::make_unique<PrinterStream>(); }
+
+}  // namespace lexiweave

@@ -1,0 +1,15 @@
+// Page files on the real file system and the system print service: a
+// printer job feeds the standard input of `lp -s`, found on PATH.
+#pragma once
+
+#include "console/console.h"
+
+namespace lexiweave {
+
+class PosixDevices final : public Devices {
+ public:
+  std::unique_ptr<OutputStream> create_file(const std::string& name) override;
+  std::unique_ptr<OutputStream> open_printer() override;
+};
+
+}  // namespace lexiweave

@@ -1,0 +1,28 @@
+// Laying the words of the placement list into the lattice: the first word
+// centred, each further word crossing a laid letter where it can, else at a
+// random free place, else the can't-fit dialog. Prints the construction
+// trace as it goes.
+#pragma once
+
+#include <string_view>
+
+#include "run/run.h"
+
+namespace lexiweave {
+
+enum class Placement { placed, dropped, start_over };
+
+// One pass over all slots on an empty lattice. False when the user chose
+// to start over; the caller then clears the lattice.
+bool place_all_words(Run& run);
+void place_first_word(Run& run);
+// slot counts from 1.
+Placement place_word(Run& run, int slot);
+bool overlap_search(Run& run, int slot, int anchor, int preference_row);
+bool random_placement(Run& run, int slot);
+// All cells lie inside the puzzle; each is empty or holds its letter.
+bool word_fits(const RunState& state, std::string_view word, int start_row, int start_col,
+               Direction d);
+void drop_word(RunState& state, int slot);
+
+}  // namespace lexiweave

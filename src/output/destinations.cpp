@@ -1,0 +1,58 @@
+#include "output/destinations.h"
+
+#include <string>
+
+namespace lexiweave {
+
+namespace {
+
+// Reports a page file or printer job whose bytes did not all arrive.
+void report_failed_close(Run& run, const OutputStream& stream, const std::string& file_name,
+                         std::string_view page_name) {
+  if (stream.kind() == OutputStream::Kind::printer)
+    console_print(run.console, "Can't print the %s!!\n", page_name);
+  else if (stream.kind() == OutputStream::Kind::file)
+    console_print(run.console, "Can't write %s!!\n", file_name);
+}
+
+void write_page_file(Run& run, PageKind kind, std::string_view page_name) {
+  Console& con = run.console;
+  console_print(con, "Enter a file name to receive the %s.\n", page_name);
+  std::string file_name;
+  read_line(con, file_name);
+  const auto file = open_output(con, file_name);
+  if (!file) {
+    console_print(con, "Can't open %s!!\n", file_name);
+    return;
+  }
+  write_page(*file, run.state, run.edition, kind);
+  if (!close_output(con, *file)) report_failed_close(run, *file, file_name, page_name);
+}
+
+}  // namespace
+
+int output_page(Run& run, PageKind kind) {
+  Console& con = run.console;
+  RunState& s = run.state;
+  const std::string_view page_name = kind == PageKind::puzzle ? "puzzle" : "solution";
+  const auto printer = open_output(con, "PRN:");
+
+  console_print(con, "Do you want to put the %s in a file? (Y or N) ", page_name);
+  const int key = read_key_echo(con);
+  console_print(con, "\n");
+  if (is_yes(key)) write_page_file(run, kind, page_name);
+
+  console_print(con, "How many copies of the %s do you want to print? ", page_name);
+  s.copies = 0;  // an answer without a number prints nothing
+  read_int(con, s.copies);
+  int printed = 0;
+  while (printed < s.copies) {
+    write_page(*printer, s, run.edition, kind);
+    ++printed;
+  }
+  // The copies of one page are one printer job.
+  if (!close_output(con, *printer)) report_failed_close(run, *printer, "", page_name);
+  return printed;
+}
+
+}  // namespace lexiweave

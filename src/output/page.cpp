@@ -1,0 +1,103 @@
+#include "output/page.h"
+
+#include "run/notice.h"
+
+namespace lexiweave {
+
+namespace {
+
+// Accumulates a page; texts are formatted as stream_print would write them.
+struct Page {
+  std::string bytes;
+
+  template <class... Args>
+  void print(std::string_view format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+    append_formatted(bytes, format, std::span(list, sizeof...(Args)));
+  }
+  void blanks(int count) {
+    if (count > 0) bytes.append(static_cast<std::size_t>(count), ' ');
+  }
+};
+
+char puzzle_letter(std::uint8_t cell) {
+  return static_cast<char>(cell >= 'a' && cell <= 'z' ? cell - 'a' + 'A' : cell);
+}
+
+char solution_letter(std::uint8_t cell) {
+  return cell >= 'a' && cell <= 'z' ? '.' : static_cast<char>(cell);
+}
+
+void write_grid(Page& page, const RunState& s, PageKind kind) {
+  const int margin = 40 - s.width;
+  for (int r = 0; r < s.length; ++r) {
+    page.blanks(margin);
+    for (int c = 0; c < s.width; ++c) {
+      const std::uint8_t cell = letter_cell(s.lattice, r, c);
+      if (kind == PageKind::puzzle) {
+        page.print("%c ", puzzle_letter(cell));
+        continue;
+      }
+      page.print("%c", solution_letter(cell));
+      if (c < s.width - 1) {
+        const std::uint8_t right = s.lattice[2 * r][2 * c + 1];
+        page.print("%c", right == 0 ? ' ' : right);
+      }
+    }
+    page.print("\n");
+    if (kind == PageKind::puzzle || r == s.length - 1) continue;
+
+    page.blanks(margin);
+    for (int col = 0; col <= 2 * s.width - 2; ++col) {
+      const std::uint8_t cell = s.lattice[2 * r + 1][col];
+      if (cell == 0)
+        page.print(" ");
+      else if (cell == crossed_diagonals)
+        page.print("%c\b%c", '\\', '/');  // the printer overstrikes a cross
+      else
+        page.print("%c", cell);
+    }
+    page.print("\n");
+  }
+}
+
+void write_word_list(Page& page, const RunState& s, const WordTable& list) {
+  int count = 0;
+  for (int i = 0; i < s.word_count; ++i) {
+    const int len = static_cast<int>(list[i].size());
+    if (count + len > 78) {
+      page.print("\n\n");
+      count = 0;
+    }
+    if (len > 0) {
+      page.print("%s ", list[i].text());
+      count += len + 1;
+    }
+  }
+}
+
+}  // namespace
+
+std::string compose_page(const RunState& s, const Edition& edition, PageKind kind) {
+  Page page;
+  page.print("                        LEXIWEAVE (TM) %s\n", edition.version_text);
+  page.print("%s", notice_block());
+  page.blanks(39 - static_cast<int>(s.heading.size()) / 2);
+  page.print("%s\n\n", s.heading.text());
+  write_grid(page, s, kind);
+  if (kind == PageKind::puzzle) {
+    page.print("\nHere is the word list, decode (if necessary) and find the words in the puzzle.\n\n");
+    write_word_list(page, s, s.display_list);
+  } else {
+    page.print("\nHere is the de-coded word list:\n\n");
+    write_word_list(page, s, s.entry_list);
+  }
+  page.print("%c", 12);
+  return std::move(page.bytes);
+}
+
+void write_page(OutputStream& stream, const RunState& state, const Edition& edition, PageKind kind) {
+  stream.write(compose_page(state, edition, kind));
+}
+
+}  // namespace lexiweave
