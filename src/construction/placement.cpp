@@ -16,6 +16,20 @@ std::string_view word_of(const RunState& s, int slot) { return s.placement_list[
 
 }  // namespace
 
+CellPosition centred_start(const RunState& state, int n, Direction d) {
+  const DirectionInfo& step = info(d);
+  return {(state.length - step.row_step * (n - 1)) / 2, (state.width - step.col_step * (n - 1)) / 2};
+}
+
+CellPosition pulled_back_start(const RunState& state, int n, Direction d, CellPosition start) {
+  const DirectionInfo& step = info(d);
+  while (start.col + (n - 1) * step.col_step < 0) ++start.col;
+  while (start.col + (n - 1) * step.col_step >= state.width) --start.col;
+  while (start.row + (n - 1) * step.row_step < 0) ++start.row;
+  while (start.row + (n - 1) * step.row_step >= state.length) --start.row;
+  return start;
+}
+
 bool word_fits(const RunState& state, std::string_view word, int start_row, int start_col,
                Direction d) {
   const DirectionInfo& step = info(d);
@@ -34,12 +48,10 @@ void place_first_word(Run& run) {
   // correction; it is outside the list.
   const std::string_view word = s.word_count >= 1 ? word_of(s, 1) : std::string_view();
   const Direction d = draw_direction(run, run.edition.first_word_directions);
-  const DirectionInfo& step = info(d);
   const int n = static_cast<int>(word.size());
-  const int start_row = (s.length - step.row_step * (n - 1)) / 2;
-  const int start_col = (s.width - step.col_step * (n - 1)) / 2;
-  if (n > 0) write_word(s.lattice, word, start_row, start_col, d);
-  console_print(run.console, "1 %s %s", word, step.label);
+  const CellPosition start = centred_start(s, n, d);
+  if (n > 0) write_word(s.lattice, word, start.row, start.col, d);
+  console_print(run.console, "1 %s %s", word, info(d).label);
 }
 
 bool overlap_search(Run& run, int slot, int anchor, int preference_row) {
@@ -86,16 +98,13 @@ bool random_placement(Run& run, int slot) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const Direction d = draw_direction(run, run.edition.random_directions);
     const DirectionInfo& step = info(d);
-    int col = random_upto(run.random, s.width) - 1;
-    int row = random_upto(run.random, s.length) - 1;
-    // Pull the start back until the last letter lies inside the puzzle.
-    while (col + (n - 1) * step.col_step < 0) ++col;
-    while (col + (n - 1) * step.col_step >= s.width) --col;
-    while (row + (n - 1) * step.row_step < 0) ++row;
-    while (row + (n - 1) * step.row_step >= s.length) --row;
-    if (word_fits(s, word, row, col, d)) {
+    CellPosition start;
+    start.col = random_upto(run.random, s.width) - 1;
+    start.row = random_upto(run.random, s.length) - 1;
+    start = pulled_back_start(s, n, d, start);
+    if (word_fits(s, word, start.row, start.col, d)) {
       console_print(run.console, " %s", step.label);
-      write_word(s.lattice, word, row, col, d);
+      write_word(s.lattice, word, start.row, start.col, d);
       return true;
     }
   }

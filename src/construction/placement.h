@@ -12,6 +12,11 @@ namespace lexiweave {
 
 enum class Placement { placed, dropped, start_over };
 
+struct CellPosition {
+  int row = 0;
+  int col = 0;
+};
+
 // One pass over all slots on an empty lattice. False when the user chose
 // to start over; the caller then clears the lattice.
 bool place_all_words(Run& run);
@@ -24,5 +29,11 @@ bool random_placement(Run& run, int slot);
 bool word_fits(const RunState& state, std::string_view word, int start_row, int start_col,
                Direction d);
 void drop_word(RunState& state, int slot);
+
+// The start cell that centres a word of n letters laid in direction d.
+CellPosition centred_start(const RunState& state, int n, Direction d);
+// A random start moved back, a step at a time, until the last of the n
+// letters lies inside the puzzle.
+CellPosition pulled_back_start(const RunState& state, int n, Direction d, CellPosition start);
 
 }  // namespace lexiweave
