@@ -1,1 +1,131 @@
+// The built programs with redirected input, as a user runs them.
 #include <gtest/gtest.h>
+
+#include "output/page.h"
+#include "program_run.h"
+#include "scripted_run.h"
+
+namespace lexiweave {
+namespace {
+
+using namespace lexiweave::testing;
+
+struct ProgramCase {
+  const char* program;
+  const Edition* edition;
+};
+
+const ProgramCase programs[] = {{LEXIWEAVE_K, &edition_k()}, {LEXIWEAVE_P, &edition_p()}};
+
+// A directory with a stand-in lp first on PATH; each job lands in lp-job-N
+// and lp's arguments in lp-args.
+struct Workspace {
+  Workspace() {
+    std::filesystem::create_directory(bin());
+    write_file(bin() / "lp",
+               "#!/bin/sh\n"
+               "n=$(ls lp-job-* 2>/dev/null | wc -l)\n"
+               "echo \"$@\" > lp-args\n"
+               "cat > lp-job-$((n + 1))\n");
+    std::filesystem::permissions(bin() / "lp", std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path bin() const { return dir.path / "bin"; }
+  std::string path_with_lp() const { return bin().string() + ":" + std::getenv("PATH"); }
+  std::vector<std::string> jobs() const {
+    std::vector<std::string> out;
+    for (int n = 1; std::filesystem::exists(dir.path / ("lp-job-" + std::to_string(n))); ++n)
+      out.push_back(read_file(dir.path / ("lp-job-" + std::to_string(n))));
+    return out;
+  }
+  ProgramResult run(const char* program, const std::string& input) const {
+    return run_program_file(program, dir.path, input, path_with_lp());
+  }
+  TempDir dir;
+};
+
+const std::string example = lines({"(any key)", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y",
+                                   "Y", "puzzle.txt", "2", "y", "solution.txt", "1"});
+
+TEST(Programs, CompleteRunMatchesTheDialogByteForByte) {
+  for (const auto& [program, edition] : programs) {
+    Workspace w;
+    const ProgramResult got = w.run(program, example);
+    const ScriptedRun want = run_script(example, *edition);
+    EXPECT_EQ(got.status, 0) << program;
+    EXPECT_EQ(got.screen, want.screen) << program;
+    const std::string puzzle = read_file(w.dir.path / "puzzle.txt");
+    const std::string solution = read_file(w.dir.path / "solution.txt");
+    EXPECT_EQ(puzzle, want.devices.files.at("puzzle.txt"));
+    EXPECT_EQ(solution, want.devices.files.at("solution.txt"));
+    EXPECT_TRUE(puzzle.ends_with("\f"));
+    EXPECT_NE(puzzle.find("LEXIWEAVE (TM) " + std::string(edition->version_text) + "\r\n"), std::string::npos);
+    EXPECT_EQ(w.jobs(), (std::vector<std::string>{puzzle + puzzle, solution})) << program;
+    EXPECT_EQ(read_file(w.dir.path / "lp-args"), "-s\n");
+  }
+}
+
+TEST(Programs, SameAnswersGiveTheSamePuzzleFromAPipeWithCrLf) {
+  std::string crlf_script;
+  for (char c : example) crlf_script += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Workspace a, b;
+  a.run(LEXIWEAVE_K, example);
+  b.run(LEXIWEAVE_K, crlf_script);
+  EXPECT_EQ(read_file(a.dir.path / "puzzle.txt"), read_file(b.dir.path / "puzzle.txt"));
+  EXPECT_FALSE(read_file(a.dir.path / "puzzle.txt").empty());
+}
+
+TEST(Programs, AbortLeavesNoPageAndNoJob) {
+  for (const auto& [program, edition] : programs) {
+    Workspace w;
+    const ProgramResult got =
+        w.run(program, lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "A", "Y", "page", "1"}));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.screen.ends_with("A - TO ABORT - A\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(w.dir.path / "page"));
+    EXPECT_TRUE(w.jobs().empty());
+  }
+}
+
+TEST(Programs, InputEndingEarlyExitsWithStatusOne) {
+  for (const auto& [program, edition] : programs) {
+    Workspace w;
+    const ProgramResult got = w.run(program, lines({"k", "12", "10", "3", "H", "lion"}));
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.screen.ends_with("2 INPUT ERROR; REDO\r\n\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n"));
+  }
+  Workspace w;
+  const ProgramResult empty = run_program_file(LEXIWEAVE_K, w.dir.path, "", "", "/dev/null");
+  EXPECT_EQ(empty.status, 1);
+}
+
+TEST(Programs, FullDiskAndMissingFoldersAreReported) {
+  Workspace w;
+  const ProgramResult got = w.run(LEXIWEAVE_K, lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y",
+                                                      "/dev/full", "0", "Y", "no/such/folder/page", "0"}));
+  EXPECT_EQ(got.status, 0);
+  EXPECT_NE(got.screen.find("/dev/full\r\nCan't write /dev/full!!\r\nHow many copies"), std::string::npos);
+  EXPECT_NE(got.screen.find("no/such/folder/page\r\nCan't open no/such/folder/page!!\r\nHow many copies"),
+            std::string::npos);
+}
+
+TEST(Programs, MissingOrFailingLpIsReportedAndTheRunGoesOn) {
+  Workspace w;
+  const std::string script =
+      lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y", "page", "1", "N", "2"});
+  // No lp at all: a PATH with nothing on it.
+  std::filesystem::remove(w.bin() / "lp");
+  ProgramResult got = run_program_file(LEXIWEAVE_K, w.dir.path, script, w.bin().string());
+  EXPECT_EQ(got.status, 0);
+  EXPECT_NE(got.screen.find("print? 1\r\nCan't print the puzzle!!\r\n"), std::string::npos) << got.screen;
+  EXPECT_TRUE(got.screen.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
+  EXPECT_FALSE(read_file(w.dir.path / "page").empty());
+
+  write_file(w.bin() / "lp", "#!/bin/sh\nexit 3\n");  // dies before reading
+  std::filesystem::permissions(w.bin() / "lp", std::filesystem::perms::owner_all);
+  got = run_program_file(LEXIWEAVE_K, w.dir.path, script, w.bin().string());
+  EXPECT_EQ(got.status, 0);
+  EXPECT_TRUE(got.screen.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
+}
+
+}  // namespace
+}  // namespace lexiweave
