@@ -64,7 +64,7 @@ class FileStream final : public OutputStream {
 // stops reading, or exits with a non-zero status.
 class PrinterStream final : public OutputStream {
  public:
-  PrinterStream() : OutputStream(Kind::printer) {}
+  explicit PrinterStream(Terminal* screen) : OutputStream(Kind::printer), screen_(screen) {}
   ~PrinterStream() override { close(); }
 
   void write(std::string_view bytes) override {
@@ -97,6 +97,7 @@ class PrinterStream final : public OutputStream {
   }
 
   void start_lp() {
+    if (screen_ != nullptr) screen_->flush();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
       ok_ = false;
@@ -131,6 +132,7 @@ class PrinterStream final : public OutputStream {
     pipe_ = ends[1];
   }
 
+  Terminal* screen_;
   std::string buffer_;
   pid_t child_ = -1;
   int pipe_ = -1;
@@ -145,6 +147,8 @@ std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name)
   return std::make_unique<FileStream>(fd);
 }
 
-std::unique_ptr<OutputStream> PosixDevices::open_printer() { return std::make_unique<PrinterStream>(); }
+std::unique_ptr<OutputStream> PosixDevices::open_printer() {
+  return std::make_unique<PrinterStream>(screen_);
+}
 
 }  // namespace lexiweave

@@ -8,8 +8,14 @@ namespace lexiweave {
 
 class PosixDevices final : public Devices {
  public:
+  // The screen is flushed before lp starts, so that what lp says on standard
+  // error comes after what the program said before it, not ahead of it.
+  explicit PosixDevices(Terminal* screen = nullptr) : screen_(screen) {}
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
   std::unique_ptr<OutputStream> open_printer() override;
+
+ private:
+  Terminal* screen_;
 };
 
 }  // namespace lexiweave

@@ -15,7 +15,7 @@ int program_main(const Edition& edition) {
   FdSource input(STDIN_FILENO);
   FdSink screen(STDOUT_FILENO);
   LineTerminal terminal(input, screen);
-  PosixDevices devices;
+  PosixDevices devices(&terminal);
   Console console{terminal, devices, {}, Terminal::no_key};
   RunState state;
   RandomSource random;
