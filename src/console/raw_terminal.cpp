@@ -1,0 +1,295 @@
+#include "console/raw_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+namespace lexiweave {
+
+namespace {
+
+constexpr std::array<int, 4> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+constexpr int control_c = 3;
+constexpr int control_d = 4;
+constexpr int backspace = 8;
+constexpr int control_u = 21;
+constexpr int control_x = 24;
+constexpr int control_z = 26;
+constexpr int erase = 127;
+
+// What the signal handler may touch. A handler reaches nothing but
+// statics, so this is the one piece of program state kept here rather
+// than passed in; it describes the one RawTerminal alive.
+struct SignalShared {
+  int keyboard = -1;
+  termios found{};                      // written only while raw is 0
+  volatile std::sig_atomic_t raw = 0;   // the terminal may be in raw mode
+  volatile std::sig_atomic_t caught = 0;
+  int wake = -1;                        // write end of the wake-up pipe
+  bool in_use = false;
+};
+SignalShared shared;
+
+extern "C" void note_ending_signal(int number) {
+  const int saved_errno = errno;
+  if (shared.raw) {
+    ::tcsetattr(shared.keyboard, TCSANOW, &shared.found);
+    shared.raw = 0;
+  }
+  if (shared.caught == 0) shared.caught = number;
+  // A read may be about to wait: the byte wakes its poll, so a signal that
+  // arrives just before the wait is not missed.
+  [[maybe_unused]] const ssize_t ignored = ::write(shared.wake, "s", 1);
+  errno = saved_errno;
+}
+
+void set_terminal(int fd, const termios& settings) {
+  while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+// Raw mode for the span of one read, entered only when the read has to
+// wait (typeahead already read answers without touching the settings).
+class RawTerminal::RawMode {
+ public:
+  explicit RawMode(RawTerminal& terminal) : terminal_(terminal) {}
+  ~RawMode() {
+    if (entered_) terminal_.leave_raw();
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  void enter() {
+    if (!entered_) entered_ = terminal_.enter_raw();
+  }
+
+ private:
+  RawTerminal& terminal_;
+  bool entered_ = false;
+};
+
+RawTerminal::RawTerminal(int keyboard, int screen) : keyboard_(keyboard), screen_(screen) {
+  assert(!shared.in_use);
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  shared.in_use = true;
+  shared.keyboard = keyboard_;
+  shared.wake = wake_[1];
+  shared.raw = 0;
+  shared.caught = 0;
+
+  struct sigaction action {};
+  action.sa_handler = note_ending_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int number : ending_signals) sigaddset(&action.sa_mask, number);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting read must see EINTR
+  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+    struct sigaction& previous = previous_[i];
+    if (::sigaction(ending_signals[i], nullptr, &previous) != 0) continue;
+    if (previous.sa_handler == SIG_IGN) continue;
+    handled_[i] = ::sigaction(ending_signals[i], &action, nullptr) == 0;
+  }
+}
+
+RawTerminal::~RawTerminal() {
+  send();
+  for (std::size_t i = 0; i < ending_signals.size(); ++i)
+    if (handled_[i]) ::sigaction(ending_signals[i], &previous_[i], nullptr);
+  shared.wake = -1;
+  shared.in_use = false;
+  for (const int fd : wake_)
+    if (fd >= 0) ::close(fd);
+}
+
+bool RawTerminal::enter_raw() {
+  termios found{};
+  if (::tcgetattr(keyboard_, &found) != 0) return false;  // no terminal to set
+  termios raw = found;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // The program writes CR LF itself, so output processing stays as found.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  found_ = found;
+  shared.found = found;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // found before raw
+  shared.raw = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  set_terminal(keyboard_, raw);
+  return true;
+}
+
+void RawTerminal::leave_raw() {
+  // Even when the handler has restored already: it may have run before
+  // raw mode was set.
+  set_terminal(keyboard_, found_);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  shared.raw = 0;
+}
+
+void RawTerminal::end_if_signalled() {
+  if (shared.caught != 0) throw ProgramEnd{128 + shared.caught};
+}
+
+void RawTerminal::send() {
+  std::size_t done = 0;
+  while (!screen_broken_ && done < output_.size() && shared.caught == 0) {
+    const ssize_t count = ::write(screen_, output_.data() + done, output_.size() - done);
+    if (count > 0)
+      done += static_cast<std::size_t>(count);
+    else if (count < 0 && errno != EINTR)
+      screen_broken_ = true;  // a hung-up terminal: the dialog still ends
+  }
+  // After a signal the run is over: a screen that does not take its bytes
+  // (output stopped with Ctrl-S) must not hold the end up.
+  output_.clear();
+}
+
+void RawTerminal::write(std::string_view bytes) {
+  end_if_signalled();
+  output_ += bytes;
+  if (output_.size() >= 1 << 16) send();
+}
+
+void RawTerminal::flush() { send(); }
+
+RawTerminal::Fill RawTerminal::fill(RawMode& raw, int timeout_ms) {
+  send();
+  end_if_signalled();
+  raw.enter();
+  for (;;) {
+    pollfd watched[2] = {{keyboard_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    const int ready = ::poll(watched, wake_[0] >= 0 ? 2 : 1, timeout_ms);
+    // Looked at before the keyboard: a hang-up comes with its SIGHUP.
+    end_if_signalled();
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      ended_ = true;
+      return Fill::ended;
+    }
+    if (ready == 0) return Fill::none;
+    if (watched[0].revents == 0) continue;
+    const ssize_t count = ::read(keyboard_, buffer_.data(), buffer_.size());
+    end_if_signalled();
+    if (count > 0) {
+      at_ = 0;
+      buffered_ = static_cast<std::size_t>(count);
+      return Fill::got;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // 0 or an error such as EIO: the terminal is gone, for good.
+    ended_ = true;
+    return Fill::ended;
+  }
+}
+
+int RawTerminal::next_byte(RawMode& raw) {
+  if (at_ == buffered_ && (ended_ || fill(raw, -1) != Fill::got)) return -1;
+  return static_cast<unsigned char>(buffer_[at_++]);
+}
+
+void RawTerminal::drop_lf_after_cr() {
+  if (at_ < buffered_ && buffer_[at_] == '\n') ++at_;
+}
+
+void RawTerminal::end_for_control_c() {
+  output_ += "*Control C*\r\n";
+  send();
+  throw ProgramEnd{130};
+}
+
+int RawTerminal::take_key(int key) {
+  if (key == control_c) end_for_control_c();
+  if (key == '\r') drop_lf_after_cr();
+  return key;
+}
+
+bool RawTerminal::read_line(std::string& line) {
+  line.clear();
+  end_if_signalled();
+  RawMode raw(*this);
+  for (;;) {
+    const int byte = next_byte(raw);
+    switch (byte) {
+      case -1:
+        // The terminal went away; what was typed is still a line.
+        if (line.empty()) return false;
+        output_ += "\r\n";
+        send();
+        return true;
+      case control_c:
+        end_for_control_c();
+      case backspace:
+      case erase:
+        if (!line.empty()) {
+          line.pop_back();
+          output_ += "\b \b";
+        }
+        break;
+      case control_u:
+      case control_x:
+        for (; !line.empty(); line.pop_back()) output_ += "\b \b";
+        break;
+      case '\r':
+        drop_lf_after_cr();
+        [[fallthrough]];
+      case '\n':
+        output_ += "\r\n";
+        send();
+        return true;
+      default:
+        // The end-of-input keys count only on an empty line; the input
+        // goes on after them.
+        if ((byte == control_z || byte == control_d) && line.empty()) {
+          send();
+          return false;
+        }
+        if (line.size() < max_line) {
+          line += static_cast<char>(byte);
+          output_ += static_cast<char>(byte);
+        }
+        break;
+    }
+  }
+}
+
+int RawTerminal::read_key() {
+  end_if_signalled();
+  RawMode raw(*this);
+  return take_key(next_byte(raw));
+}
+
+int RawTerminal::poll_key() {
+  end_if_signalled();
+  if (at_ == buffered_) {
+    if (ended_) return -1;
+    RawMode raw(*this);
+    const Fill got = fill(raw, 0);
+    if (got == Fill::none) return no_key;
+    if (got == Fill::ended) return -1;
+  }
+  return take_key(static_cast<unsigned char>(buffer_[at_++]));
+}
+
+std::int64_t RawTerminal::wait_for_key() {
+  const auto start = std::chrono::steady_clock::now();
+  end_if_signalled();
+  if (at_ == buffered_ && !ended_) {
+    RawMode raw(*this);
+    fill(raw, -1);
+  }
+  const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  return std::max<std::int64_t>(1, waited.count());
+}
+
+}  // namespace lexiweave

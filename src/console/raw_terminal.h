@@ -1,0 +1,81 @@
+// The terminal of a run whose standard input is a terminal: single keys
+// without Enter, the program's own line editor, Ctrl-C, and the user's
+// terminal settings always given back.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+
+namespace lexiweave {
+
+// Raw mode (no line editing, no echo, no signal keys) holds only while a
+// read waits; every read gives the settings back as it found them, also
+// when it ends the run.
+//
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run with 128 + the signal's
+// number. Their handler only gives the terminal its settings back (so that
+// even a SIGKILL after it leaves a usable shell) and notes the signal; the
+// waiting read, or the next screen write, then ends the run by throwing
+// ProgramEnd, so that every exit goes through main. A signal that was
+// ignored when the program started (nohup, a background job of a script)
+// stays ignored. Only one RawTerminal may exist at a time.
+class RawTerminal final : public Terminal {
+ public:
+  static constexpr std::size_t max_line = 511;
+
+  // keyboard: a terminal; screen: where the screen bytes go (usually the
+  // same terminal).
+  RawTerminal(int keyboard, int screen);
+  ~RawTerminal() override;
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+  bool read_line(std::string& line) override;
+  int read_key() override;
+  int poll_key() override;
+  std::int64_t wait_for_key() override;
+  bool input_ended() const override { return ended_; }
+  void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  class RawMode;
+  enum class Fill { got, none, ended };
+
+  // Waits up to timeout_ms (-1: for ever) for typed bytes, in raw mode.
+  Fill fill(RawMode& raw, int timeout_ms);
+  // The next typed byte, waiting for it; -1 once the input has ended.
+  int next_byte(RawMode& raw);
+  // A key read: Ctrl-C ends the run.
+  int take_key(int key);
+  // A terminal that sends CR LF for Enter must not answer twice.
+  void drop_lf_after_cr();
+  [[noreturn]] void end_for_control_c();
+  void end_if_signalled();
+  void send();
+
+  // False when the keyboard has no settings to change (it is gone).
+  bool enter_raw();
+  void leave_raw();
+
+  int keyboard_;
+  int screen_;
+  termios found_{};  // as the waiting read found them
+  std::array<char, 512> buffer_{};
+  std::size_t at_ = 0;
+  std::size_t buffered_ = 0;
+  bool ended_ = false;
+  std::string output_;
+  bool screen_broken_ = false;
+  int wake_[2] = {-1, -1};
+  std::array<struct sigaction, 4> previous_{};
+  std::array<bool, 4> handled_{};
+};
+
+}  // namespace lexiweave

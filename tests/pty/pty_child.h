@@ -1,0 +1,89 @@
+// A built program run on a pseudo-terminal of its own, as a person at a
+// terminal runs it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lexiweave::testing {
+
+struct Finished {
+  bool exited = false;  // false: killed by a signal, or did not end in time
+  int status = -1;      // the exit status when exited
+  double wall_seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the program
+};
+
+// Same bytes in every field that a program could have changed.
+bool same_settings(const termios& a, const termios& b);
+
+class PtyChild {
+ public:
+  struct Options {
+    std::string program;
+    std::filesystem::path directory;
+    // Typed (printable keys) before the program starts: waiting at its
+    // first look for a key.
+    std::string typed_before;
+    // Started as under nohup.
+    bool ignore_hangup = false;
+    // Standard output to this file instead of the terminal (the screen then
+    // survives a hang-up).
+    std::filesystem::path screen_file;
+  };
+
+  explicit PtyChild(const Options& options);
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // The terminal's settings before the program started, and now.
+  const termios& found() const { return found_; }
+  termios settings() const;
+
+  // Waits until `text` appears on the screen after what was expected last,
+  // and moves past it.
+  bool expect(std::string_view text);
+  // Waits for the next screen bytes and checks that they are `text`.
+  bool next_is(std::string_view text);
+  // Waits until a read of the program has put the terminal in raw mode, so
+  // that keys typed now reach its line editor unprocessed.
+  bool wait_raw();
+  // The same where the program looks for a key before it waits for one
+  // (the start screen): the look's moment of raw mode must be over.
+  bool wait_raw_steadily();
+  void type(std::string_view keys);
+  // Types a key at a time, each printable one after its echo; what was
+  // expected last stays where it was.
+  void type_slowly(std::string_view keys);
+  void send_signal(int number);
+  // Closes the terminal's master side, as a closed terminal window does.
+  void hang_up();
+  // Waits for the program to end and reads the rest of its screen.
+  Finished finish();
+
+  const std::string& screen() const { return screen_; }
+  // The screen from the last expected text on.
+  std::string rest() const { return screen_.substr(seen_); }
+
+ private:
+  bool read_more(std::chrono::steady_clock::time_point deadline);
+  // Reads what is left of the screen of an ended program.
+  void drain();
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  termios found_{};
+  int screen_file_ = -1;
+  bool screen_closed_ = false;
+  std::string screen_;
+  std::size_t seen_ = 0;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace lexiweave::testing

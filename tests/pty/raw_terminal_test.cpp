@@ -1,0 +1,364 @@
+// The raw terminal in this process, on a pseudo-terminal of its own: the
+// line editor, single keys, the key poll and wait, Ctrl-C, the hang-up, and
+// the seed that the start-up wait derives.
+#include "console/raw_terminal.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "console/memory_devices.h"
+#include "pty/pty_child.h"
+#include "run/run.h"
+#include "run/start_up.h"
+
+namespace lexiweave::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool is_raw(int fd) {
+  termios now{};
+  return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG)) == 0 &&
+         (now.c_iflag & (ICRNL | IXON)) == 0 && now.c_cc[VMIN] == 1;
+}
+
+// A pseudo-terminal as the keyboard, a pipe as the screen.
+class OnAPty : public ::testing::Test {
+ protected:
+  OnAPty() {
+    if (::openpty(&master, &keyboard, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (::pipe2(screen, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    ::fcntl(screen[0], F_SETFL, O_NONBLOCK);
+    ::tcgetattr(keyboard, &found);
+  }
+  ~OnAPty() override {
+    if (typist.joinable()) typist.join();
+    for (const int fd : {master, keyboard, screen[0], screen[1]})
+      if (fd >= 0) ::close(fd);
+  }
+
+  // Types the keys from another thread once a read waits in raw mode, as
+  // a person who sees the question does.
+  void type_when_asked(std::string keys, std::chrono::milliseconds delay = 0ms) {
+    typist = std::thread([this, keys = std::move(keys), delay] {
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (!is_raw(master) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      raw_while_waiting = is_raw(master);
+      std::this_thread::sleep_for(delay);
+      type_now(keys);
+    });
+  }
+  void type_now(const std::string& keys) {
+    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  void join() {
+    if (typist.joinable()) typist.join();
+  }
+
+  std::string shown() {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(screen[0], buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    return bytes;
+  }
+
+  bool restored() const {
+    termios now{};
+    ::tcgetattr(keyboard, &now);
+    return same_settings(now, found);
+  }
+
+  int master = -1;
+  int keyboard = -1;
+  int screen[2] = {-1, -1};
+  termios found{};
+  std::thread typist;
+  bool raw_while_waiting = false;
+};
+
+struct Edit {
+  const char* name;
+  std::string typed;
+  bool result;
+  std::string line;
+  std::string echo;
+};
+
+const std::string erased = "\b \b";
+
+const Edit edits[] = {
+    {"enter", "tiger\r", true, "tiger", "tiger\r\n"},
+    {"line feed", "tiger\n", true, "tiger", "tiger\r\n"},
+    {"empty line", "\r", true, "", "\r\n"},
+    {"backspace", "ab\bc\r", true, "ac", "ab" + erased + "c\r\n"},
+    {"delete", "ab\x7f\x7f" "c\r", true, "c", "ab" + erased + erased + "c\r\n"},
+    {"erase on an empty line", "\b\x7fx\r", true, "x", "x\r\n"},
+    {"ctrl-x", "abc\x18" "d\r", true, "d", "abc" + erased + erased + erased + "d\r\n"},
+    {"ctrl-u", "abc\x15" "d\r", true, "d", "abc" + erased + erased + erased + "d\r\n"},
+    {"ctrl-z first", "\x1a", false, "", ""},
+    {"ctrl-d first", "\x04", false, "", ""},
+    {"ctrl-z on a line erased to nothing", "ab\b\b\x1a", false, "", "ab" + erased + erased},
+    {"end keys within a line", "a\x1a" "b\x04\r", true, "a\x1a" "b\x04", "a\x1a" "b\x04\r\n"},
+    {"other control bytes", "\x1b[A\x01\r", true, "\x1b[A\x01", "\x1b[A\x01\r\n"},
+    {"511 kept", std::string(600, 'w') + "\r", true, std::string(511, 'w'), std::string(511, 'w') + "\r\n"},
+    {"erase after the limit", std::string(600, 'w') + "\bz\r", true, std::string(510, 'w') + "z",
+     std::string(511, 'w') + erased + "z\r\n"},
+};
+
+TEST_F(OnAPty, TheLineEditor) {
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    RawTerminal terminal(keyboard, screen[1]);
+    type_when_asked(edit.typed);
+    std::string line = "old";
+    EXPECT_EQ(terminal.read_line(line), edit.result);
+    join();
+    EXPECT_TRUE(raw_while_waiting);
+    EXPECT_EQ(line, edit.line);
+    EXPECT_EQ(shown(), edit.echo);
+    EXPECT_FALSE(terminal.input_ended());
+    EXPECT_TRUE(restored());
+  }
+}
+
+// Typeahead answers the next questions; the LF of a CR LF typed together
+// is one line end, but an LF typed on its own is an empty line.
+TEST_F(OnAPty, TypeaheadAndLineEnds) {
+  RawTerminal terminal(keyboard, screen[1]);
+  type_when_asked("ab\r\ncd\ry\rz");
+  std::string line;
+  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(line, "ab");
+  join();
+  EXPECT_TRUE(restored());
+  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(line, "cd");
+  EXPECT_EQ(terminal.read_key(), 'y');
+  EXPECT_EQ(terminal.read_key(), 13);
+  EXPECT_EQ(terminal.read_key(), 'z');
+  EXPECT_TRUE(restored());
+  type_when_asked("\n");
+  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(shown(), "ab\r\ncd\r\n\r\n");
+}
+
+TEST_F(OnAPty, SingleKeysComeWithoutEnterAndUnechoed) {
+  RawTerminal terminal(keyboard, screen[1]);
+  const std::vector<int> keys = {'Y', 13, 26, 4, 27, 127, 255, 0};
+  for (const int key : keys) {
+    type_when_asked(std::string(1, static_cast<char>(key)));
+    EXPECT_EQ(terminal.read_key(), key);
+    join();
+    EXPECT_TRUE(raw_while_waiting);
+    EXPECT_TRUE(restored());
+  }
+  EXPECT_EQ(shown(), "");
+}
+
+TEST_F(OnAPty, ControlCEndsEveryRead) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string screen;
+  };
+  const Case cases[] = {{"line", "12\x03", "12*Control C*\r\n"},
+                        {"key", "\x03", "*Control C*\r\n"},
+                        {"poll", "a\x03", "*Control C*\r\n"},
+                        {"wait", "\x03", "*Control C*\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawTerminal terminal(keyboard, screen[1]);
+    const std::string name = c.name;
+    int status = -1;
+    try {
+      if (name == "poll") {
+        // Typed ahead at a key: the raw terminal has it, the poll finds it.
+        type_when_asked(c.typed);
+        EXPECT_EQ(terminal.read_key(), 'a');
+        terminal.poll_key();
+      } else if (name == "wait") {
+        type_when_asked(c.typed);
+        terminal.wait_for_key();
+        terminal.poll_key();
+      } else {
+        type_when_asked(c.typed);
+        std::string line;
+        if (name == "line")
+          terminal.read_line(line);
+        else
+          terminal.read_key();
+      }
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    join();
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(shown(), c.screen);
+    EXPECT_TRUE(restored());
+  }
+}
+
+TEST_F(OnAPty, ThePollNeverWaits) {
+  RawTerminal terminal(keyboard, screen[1]);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.poll_key(), Terminal::no_key);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_TRUE(restored());
+  // A key typed before the look, while the terminal was as found.
+  type_now("x");
+  EXPECT_EQ(terminal.poll_key(), 'x');
+  EXPECT_EQ(terminal.poll_key(), Terminal::no_key);
+  EXPECT_TRUE(restored());
+}
+
+TEST_F(OnAPty, TheWaitBlocksUntilAKeyAndLeavesIt) {
+  RawTerminal terminal(keyboard, screen[1]);
+  type_when_asked("k", 100ms);
+  const std::int64_t waited = terminal.wait_for_key();
+  join();
+  EXPECT_TRUE(raw_while_waiting);
+  EXPECT_GE(waited, 100'000);
+  EXPECT_LT(waited, 20'000'000);
+  EXPECT_TRUE(restored());
+  EXPECT_EQ(terminal.poll_key(), 'k');
+}
+
+// When the terminal goes away the input has ended for good; a line typed
+// so far is still a line.
+TEST_F(OnAPty, AHangUpEndsTheInputForGood) {
+  RawTerminal terminal(keyboard, screen[1]);
+  type_when_asked("ab");
+  std::string line;
+  std::thread closer([this] {
+    join();
+    std::this_thread::sleep_for(50ms);
+    ::close(master);
+  });
+  EXPECT_TRUE(terminal.read_line(line));
+  closer.join();
+  master = -1;
+  EXPECT_EQ(line, "ab");
+  EXPECT_FALSE(terminal.read_line(line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(terminal.input_ended());
+  EXPECT_EQ(terminal.read_key(), -1);
+  EXPECT_EQ(terminal.poll_key(), -1);
+  EXPECT_EQ(shown(), "ab\r\n");
+}
+
+// Passes everything to the raw terminal and keeps the waits it reports.
+class RecordingTerminal final : public Terminal {
+ public:
+  explicit RecordingTerminal(Terminal& inner) : inner_(inner) {}
+  bool read_line(std::string& line) override { return inner_.read_line(line); }
+  int read_key() override { return inner_.read_key(); }
+  int poll_key() override { return inner_.poll_key(); }
+  std::int64_t wait_for_key() override { return waits.emplace_back(inner_.wait_for_key()); }
+  bool input_ended() const override { return inner_.input_ended(); }
+  void write(std::string_view bytes) override { inner_.write(bytes); }
+  void flush() override { inner_.flush(); }
+
+  std::vector<std::int64_t> waits;
+
+ private:
+  Terminal& inner_;
+};
+
+struct Started {
+  std::int16_t seed;
+  std::vector<std::int64_t> waits;
+  int next_key;
+};
+
+Started start_on(Terminal& terminal) {
+  RecordingTerminal recording(terminal);
+  MemoryDevices devices;
+  Console console{recording, devices, {}, Terminal::no_key};
+  RunState state;
+  RandomSource random;
+  Run run{state, edition_k(), console, random};
+  const std::int16_t seed = wait_for_key_seed(run);
+  return {seed, recording.waits, read_key(console)};
+}
+
+TEST_F(OnAPty, AKeyWaitingAtTheFirstLookSeeds1234) {
+  RawTerminal terminal(keyboard, screen[1]);
+  type_now("g");
+  const Started started = start_on(terminal);
+  EXPECT_EQ(started.seed, 1234);
+  EXPECT_TRUE(started.waits.empty());
+  EXPECT_EQ(started.next_key, 'g');
+}
+
+TEST_F(OnAPty, AKeyAfterAWaitSeedsFromTheTimeWaited) {
+  RawTerminal terminal(keyboard, screen[1]);
+  type_when_asked("g", 60ms);
+  const Started started = start_on(terminal);
+  join();
+  ASSERT_EQ(started.waits.size(), 1u);
+  EXPECT_GE(started.waits[0], 60'000);
+  EXPECT_EQ(started.seed, seed_after_polls(started.waits[0]));
+  EXPECT_GE(started.seed, 1235);
+  EXPECT_LE(started.seed, 30001);
+  EXPECT_EQ(started.next_key, 'g');
+  EXPECT_TRUE(restored());
+}
+
+// A terminal whose start key comes at the first look or after a given
+// number of microseconds.
+class WaitingTerminal final : public Terminal {
+ public:
+  explicit WaitingTerminal(std::int64_t wait) : wait_(wait) {}
+  bool read_line(std::string& line) override {
+    line.clear();
+    return false;
+  }
+  int read_key() override { return 'k'; }
+  int poll_key() override { return wait_ == 0 || waited_ ? 'k' : no_key; }
+  std::int64_t wait_for_key() override {
+    waited_ = true;
+    return wait_;
+  }
+  bool input_ended() const override { return false; }
+  void write(std::string_view) override {}
+
+ private:
+  std::int64_t wait_;
+  bool waited_ = false;
+};
+
+TEST(StartUpWait, TheSeedCountsOneStepPerMicrosecondAndWraps) {
+  struct Case {
+    std::int64_t wait;
+    int seed;
+  };
+  const Case cases[] = {{0, 1234},         {1, 1235},         {2, 1236},
+                        {28766, 30000},    {28767, 30001},    {28768, 1235},
+                        {28769, 1236},     {2 * 28767, 30001}, {60'000'000, 22039}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    WaitingTerminal terminal(c.wait);
+    const Started started = start_on(terminal);
+    EXPECT_EQ(started.seed, c.seed);
+    EXPECT_EQ(started.next_key, 'k');
+  }
+  // Waits of different lengths within one round give different seeds.
+  std::vector<std::int16_t> differing;
+  for (const std::int64_t wait : {1000, 2000, 15000, 28000}) {
+    WaitingTerminal terminal(wait);
+    differing.push_back(start_on(terminal).seed);
+  }
+  for (std::size_t i = 1; i < differing.size(); ++i) EXPECT_NE(differing[i], differing[i - 1]);
+}
+
+}  // namespace
+}  // namespace lexiweave::testing
