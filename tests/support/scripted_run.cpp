@@ -276,7 +276,7 @@ Plan varied_plan(int index) {
     const int n = kind <= 5 ? std::min(width, length) + random.between(1, 3) : random.between(1, longest);
     std::string word;
     for (int k = 0; k < n; ++k) word += alphabet[static_cast<std::size_t>(random.between(0, letters - 1))];
-    if (kind <= 10) word = "x" + word.substr(1);
+    if (kind <= 10) word[0] = 'x';  // n is at least 1
     if (kind >= 95) word.insert(word.size() / 2, "-1 ");
     plan.word_lines.push_back(std::move(word));
   }
