@@ -100,28 +100,23 @@ bool overlap_search(Run& run, int slot, int anchor, int preference_row, LetterCe
       const int c = random_upto(run.random, s.width) - 1;
       const char letter = word[anchor];
       console_print(run.console, "%c", letter);
-      // Where the whole word lies inside the puzzle with its anchor letter
-      // on the cell.
-      auto fits_on = [&](int cell) {
-        const int start_row = cell / s.width - anchor * step.row_step;
-        const int start_col = cell % s.width - anchor * step.col_step;
+      // The scan of every cell from the drawn one on, in reading order and
+      // round to it again, stops at the first cell of the anchor letter on
+      // which the whole word lies inside the puzzle and fits.
+      int start_row = 0;
+      int start_col = 0;
+      auto fits_with_anchor_on = [&](int cell) {
+        start_row = cell / s.width - anchor * step.row_step;
+        start_col = cell % s.width - anchor * step.col_step;
         return inside(s, start_row, start_col) &&
                inside(s, start_row + (n - 1) * step.row_step, start_col + (n - 1) * step.col_step) &&
                word_fits(s, word, start_row, start_col, d);
       };
-      // The scan of every cell from the drawn one on, in reading order
-      // and round to it again, stops at the first cell that fits.
       const LetterCells::Bits& candidates = cells.cells_of(letter);
-      int found = -1;
-      auto take = [&](int cell) {
-        if (!fits_on(cell)) return false;
-        found = cell;
-        return true;
-      };
       const int from = r * s.width + c;
-      if (visit_cells(candidates, from, puzzle_cells, take) || visit_cells(candidates, 0, from, take)) {
-        lay_word(s, cells, word, found / s.width - anchor * step.row_step,
-                 found % s.width - anchor * step.col_step, d);
+      if (visit_cells(candidates, from, puzzle_cells, fits_with_anchor_on) ||
+          visit_cells(candidates, 0, from, fits_with_anchor_on)) {
+        lay_word(s, cells, word, start_row, start_col, d);
         return true;
       }
       anchor = (anchor + 1) % n;
