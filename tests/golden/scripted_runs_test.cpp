@@ -76,7 +76,9 @@ TEST(GoldenRuns, EveryGeneratedRunGivesItsRecordedOutput) {
   std::string list;
   for (int i : differing) list += " " + std::to_string(i);
   EXPECT_TRUE(differing.empty()) << differing.size() << " runs differ:" << list
-                                 << "\nnew table: " << LEXIWEAVE_GOLDEN_ACTUAL;
+                                 << "\nIf the change is meant (compare the runs of two builds with "
+                                    "LEXIWEAVE_GOLDEN_DUMP), the new table to take is "
+                                 << LEXIWEAVE_GOLDEN_ACTUAL;
 }
 
 // The fingerprints are only worth as much as the paths the runs take.
