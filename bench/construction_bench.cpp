@@ -1,0 +1,238 @@
+// How long construction takes: one placement pass with its filler letters
+// on the workloads W1, W2 and W3, in both programs, and a whole scripted W2
+// run from the start screen to both page files. docs/performance.md has the
+// figures and how to run this.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/byte_stream.h"
+#include "console/line_terminal.h"
+#include "console/memory_devices.h"
+#include "construction/placement.h"
+#include "construction/puzzle.h"
+#include "run/run_flow.h"
+#include "support/screen_answers.h"
+#include "words/word_lists.h"
+
+namespace lexiweave {
+namespace {
+
+// The construction trace goes nowhere: the benchmark measures construction,
+// not a terminal.
+class DiscardingSink final : public ByteSink {
+ public:
+  void write(std::string_view) override {}
+};
+
+// An input of endless N lines: every can't-fit question drops its word.
+class EndlessNo final : public ByteSource {
+ public:
+  std::size_t read_some(char* buffer, std::size_t size) override {
+    const std::size_t count = size - size % 2;
+    for (std::size_t i = 0; i < count; i += 2) {
+      buffer[i] = 'N';
+      buffer[i + 1] = '\n';
+    }
+    return count;
+  }
+};
+
+const Edition& edition_named(bool two_directions) {
+  return two_directions ? lexiweave::edition_p() : edition_k();
+}
+
+// The run state as construction finds it: settings set, words entered in
+// the workload's order, the placement list sorted longest first.
+std::unique_ptr<RunState> workload_state(char workload) {
+  const scripted::Plan plan = scripted::workload_plan(workload, false);
+  auto state = std::make_unique<RunState>();
+  state->page_columns = 80;
+  state->width = static_cast<std::int16_t>(std::stoi(plan.width_lines.back()));
+  state->length = static_cast<std::int16_t>(std::stoi(plan.length_lines.back()));
+  state->max_word_length = std::min(state->width, state->length);
+  state->word_count = static_cast<std::int16_t>(plan.word_lines.size());
+  for (std::size_t i = 0; i < plan.word_lines.size(); ++i) {
+    state->placement_list[i].assign(plan.word_lines[i]);
+    state->entry_list[i].assign(plan.word_lines[i]);
+    state->display_list[i].assign(plan.word_lines[i]);
+  }
+  sort_placement_list(*state);
+  return state;
+}
+
+// The passes cycle through these seeds, so that the time is that of an
+// average pass rather than of one lucky or unlucky arrangement.
+constexpr std::array<std::int16_t, 32> seeds = [] {
+  std::array<std::int16_t, 32> values{};
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<std::int16_t>(1235 + 929 * static_cast<int>(i));
+  return values;
+}();
+
+struct PassFigures {
+  double words_placed = 0;
+  double crossing_cells = 0;
+  double covered_share = 0;
+};
+
+// The puzzle cells that one word's writing went through, found from the
+// connector cells it changed: each changed connector joins two letters of
+// the word, and its direction shows in where it lies and what it added.
+void count_word_cells(const LetterLattice& before, const LetterLattice& after,
+                      std::vector<int>& words_per_cell, int width) {
+  std::vector<int> cells;
+  for (int lr = 0; lr < lattice_size; ++lr) {
+    for (int lc = 0; lc < lattice_size; ++lc) {
+      if (lr % 2 == 0 && lc % 2 == 0) continue;
+      const auto added = static_cast<std::uint8_t>(after[lr][lc] - before[lr][lc]);
+      if (added == 0) continue;
+      int r0, c0, r1, c1;
+      if (lc % 2 == 0) {  // vertical: S
+        r0 = (lr - 1) / 2, c0 = lc / 2, r1 = r0 + 1, c1 = c0;
+      } else if (lr % 2 == 0) {  // horizontal: E
+        r0 = lr / 2, c0 = (lc - 1) / 2, r1 = r0, c1 = c0 + 1;
+      } else if (added == info(Direction::SE).glyph) {
+        r0 = (lr - 1) / 2, c0 = (lc - 1) / 2, r1 = r0 + 1, c1 = c0 + 1;
+      } else {  // NE
+        r0 = (lr + 1) / 2, c0 = (lc - 1) / 2, r1 = r0 - 1, c1 = c0 + 1;
+      }
+      cells.push_back(r0 * width + c0);
+      cells.push_back(r1 * width + c1);
+    }
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  for (int cell : cells) ++words_per_cell[static_cast<std::size_t>(cell)];
+}
+
+// One pass word by word, as place_all_words goes, watching where each word
+// lands. Returns false when the pass it mirrors would have ended elsewhere.
+bool measure_pass(Run& run, const RunState& initial, std::int16_t seed, PassFigures& figures) {
+  RunState& s = run.state;
+  s = initial;
+  seed_random(run.random, seed);
+  std::vector<int> words_per_cell(static_cast<std::size_t>(s.width * s.length), 0);
+  auto before = std::make_unique<LetterLattice>(s.lattice);
+  place_first_word(run);
+  count_word_cells(*before, s.lattice, words_per_cell, s.width);
+  for (int slot = 2; slot <= s.word_count; ++slot) {
+    *before = s.lattice;
+    if (place_word(run, slot) == Placement::start_over) return false;
+    count_word_cells(*before, s.lattice, words_per_cell, s.width);
+  }
+  // Checks of the watching: the cells found hold exactly the word letters
+  // of the lattice, and every letter of every placed word was found.
+  int word_letters = 0, letters_found = 0, upper_cells = 0;
+  for (int i = 0; i < s.word_count; ++i) word_letters += static_cast<int>(s.placement_list[i].size());
+  for (int count : words_per_cell) letters_found += count;
+  for (int r = 0; r < s.length; ++r)
+    for (int c = 0; c < s.width; ++c) upper_cells += letter_cell(s.lattice, r, c) != 0 ? 1 : 0;
+  fill_empty_cells(run);
+  const LetterLattice watched = s.lattice;
+
+  s = initial;
+  seed_random(run.random, seed);
+  place_all_words(run);
+  fill_empty_cells(run);
+  if (s.lattice != watched) return false;
+
+  int placed = 0;
+  for (int i = 0; i < s.word_count; ++i) placed += s.placement_list[i].empty() ? 0 : 1;
+  int crossing = 0, covered = 0;
+  for (int count : words_per_cell) {
+    crossing += count >= 2 ? 1 : 0;
+    covered += count >= 1 ? 1 : 0;
+  }
+  if (letters_found != word_letters || covered != upper_cells) return false;
+  figures.words_placed += placed;
+  figures.crossing_cells += crossing;
+  figures.covered_share += static_cast<double>(covered) / (s.width * s.length);
+  return true;
+}
+
+void construction_pass(benchmark::State& bench, char workload, bool edition_p) {
+  const std::unique_ptr<RunState> initial = workload_state(workload);
+  auto s = std::make_unique<RunState>();
+  EndlessNo keys;
+  DiscardingSink screen;
+  LineTerminal terminal(keys, screen);
+  MemoryDevices devices;
+  Console console{terminal, devices, {}, Terminal::no_key};
+  RandomSource random;
+  Run run{*s, edition_named(edition_p), console, random};
+
+  PassFigures figures;
+  for (std::int16_t seed : seeds) {
+    if (!measure_pass(run, *initial, seed, figures)) {
+      bench.SkipWithError("the watched pass does not match place_all_words");
+      return;
+    }
+  }
+
+  std::size_t next = 0;
+  for (auto _ : bench) {
+    *s = *initial;
+    seed_random(random, seeds[next++ % seeds.size()]);
+    place_all_words(run);
+    fill_empty_cells(run);
+    benchmark::DoNotOptimize(s->lattice);
+    benchmark::ClobberMemory();
+  }
+  const double n = seeds.size();
+  bench.counters["words"] = initial->word_count;
+  bench.counters["placed"] = figures.words_placed / n;
+  bench.counters["crossings"] = figures.crossing_cells / n;
+  bench.counters["covered"] = figures.covered_share / n;
+}
+
+void scripted_w2_run(benchmark::State& bench, bool edition_p) {
+  const scripted::Plan plan = scripted::workload_plan('2', edition_p);
+  const scripted::Result dry = scripted::run(plan);
+  if (dry.status != 0 || dry.files.size() != 2 || !dry.unknown_question.empty()) {
+    bench.SkipWithError("the W2 script does not reach both page files");
+    return;
+  }
+  const Edition& edition = scripted::edition_of(plan);
+  auto state = std::make_unique<RunState>();
+  std::size_t page_bytes = 0;
+  int status = 0;
+  for (auto _ : bench) {
+    *state = RunState{};
+    StringSource input(dry.answers);
+    DiscardingSink screen;
+    LineTerminal terminal(input, screen);
+    MemoryDevices devices;
+    Console console{terminal, devices, {}, Terminal::no_key};
+    RandomSource random;
+    status |= run_program(*state, edition, console, random);
+    page_bytes = devices.files["puzzle.txt"].size() + devices.files["solution.txt"].size();
+    benchmark::DoNotOptimize(page_bytes);
+  }
+  if (status != 0) bench.SkipWithError("a scripted run failed");
+  int placed = 0;
+  for (int i = 0; i < state->word_count; ++i) placed += state->placement_list[i].empty() ? 0 : 1;
+  bench.counters["placed"] = placed;
+  bench.counters["page_bytes"] = static_cast<double>(page_bytes);
+}
+
+}  // namespace
+}  // namespace lexiweave
+
+using lexiweave::construction_pass;
+using lexiweave::scripted_w2_run;
+
+BENCHMARK_CAPTURE(construction_pass, W1_k, '1', false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(construction_pass, W1_p, '1', true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(construction_pass, W2_k, '2', false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(construction_pass, W2_p, '2', true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(construction_pass, W3_k, '3', false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(construction_pass, W3_p, '3', true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scripted_w2_run, k, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scripted_w2_run, p, true)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

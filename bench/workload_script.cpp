@@ -1,0 +1,22 @@
+// Prints the answers file of a workload's whole run, for timing the built
+// program: lexiweave-workload 2 k > w2-k.answers; lexiweave-k < w2-k.answers
+#include <cstdio>
+#include <cstring>
+
+#include "support/screen_answers.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strchr("123", argv[1][0]) == nullptr || argv[1][1] != 0 ||
+      (std::strcmp(argv[2], "k") != 0 && std::strcmp(argv[2], "p") != 0)) {
+    std::fprintf(stderr, "usage: lexiweave-workload 1|2|3 k|p\n");
+    return 2;
+  }
+  const auto plan = lexiweave::scripted::workload_plan(argv[1][0], argv[2][0] == 'p');
+  const auto result = lexiweave::scripted::run(plan);
+  if (result.status != 0 || !result.unknown_question.empty()) {
+    std::fprintf(stderr, "the workload's run did not finish\n");
+    return 1;
+  }
+  std::fwrite(result.answers.data(), 1, result.answers.size(), stdout);
+  return 0;
+}
