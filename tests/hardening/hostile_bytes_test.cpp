@@ -117,6 +117,18 @@ TEST(HostileBytes, HundredThousandDigitsAreOneClampedNumber) {
   expect_same_run(r, run(join(base)), /*same_screen=*/false);
 }
 
+// The largest number of copies is one job of that many whole pages.
+TEST(HostileBytes, HugeCopiesAnswerPrintsTheClampedNumberOfWholeCopies) {
+  Answers answers = base;
+  answers[13] = std::string(100000, '9');
+  const BoundedRun r = run(join(answers));
+  ASSERT_EQ(r.devices.printer_jobs.size(), 2u);
+  const std::string& page = r.devices.files.at("puzzle.txt");
+  EXPECT_EQ(r.devices.printer_jobs[0].size(), 32767 * page.size());
+  EXPECT_NE(r.screen.find("How many copies of the puzzle do you want to print? 999"),
+            std::string::npos);
+}
+
 TEST(HostileBytes, HundredThousandByteFileNameKeepsItsFirst511) {
   Answers answers = base;
   answers[12] = std::string(100000, 'f');

@@ -94,16 +94,20 @@ inline std::string run_breach(const RunOutcome& run) {
   if (std::string b = detail::tables_breach(s, run.status == 0); !b.empty()) return b;
   if (std::string b = detail::lattice_breach(s, run.status == 0); !b.empty()) return b;
 
-  const bool pages_possible = run.status == 0;
+  // Only a run that made a puzzle (status 0) has pages to compare with.
+  const MemoryDevices& devices = *run.devices;
+  if (run.status != 0) {
+    if (!devices.files.empty()) return "a page file written in a run that made no puzzle";
+    if (!devices.printer_jobs.empty()) return "a printer job in a run that made no puzzle";
+    return {};
+  }
   const std::string puzzle = compose_page(s, *run.edition, PageKind::puzzle);
   const std::string solution = compose_page(s, *run.edition, PageKind::solution);
-  for (const auto& [name, bytes] : run.devices->files) {
-    if (!pages_possible) return "page file " + name + " written in a run that made no puzzle";
+  for (const auto& [name, bytes] : devices.files) {
     if (bytes != puzzle && bytes != solution)
       return "page file " + name + " is not one whole page of this run";
   }
-  for (const std::string& job : run.devices->printer_jobs) {
-    if (!pages_possible) return "a printer job in a run that made no puzzle";
+  for (const std::string& job : devices.printer_jobs) {
     if (!detail::is_copies_of(job, puzzle) && !detail::is_copies_of(job, solution))
       return "a printer job that is not whole copies of one page";
   }
