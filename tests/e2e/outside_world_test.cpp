@@ -14,10 +14,12 @@ namespace {
 
 using testing::ChildRun;
 using testing::ChildSpec;
-using testing::file_bytes;
-using testing::ScratchFolder;
 using testing::StdoutMode;
+using testing::TempDir;
+using testing::write_command;
 using testing::write_file;
+
+std::string file_bytes(const std::filesystem::path& path) { return testing::read_file(path); }
 
 const std::string end_message = "\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n";
 
@@ -46,8 +48,8 @@ class OutsideWorld : public ::testing::Test {
     ChildSpec spec;
     spec.program = program;
     spec.input = input;
-    spec.folder = work.path();
-    spec.path_variable = commands.path().string();
+    spec.folder = work.path;
+    spec.path_variable = commands.path.string();
     spec.stdout_mode = mode;
     ChildRun r = testing::run_child(spec);
     EXPECT_FALSE(r.hung) << "the program did not end by itself";
@@ -57,25 +59,24 @@ class OutsideWorld : public ::testing::Test {
 
   // A stand-in for lp, alone on the program's PATH; it finds its own tools.
   void stand_in_lp(const std::string& body) {
-    write_file(commands / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body + "\n",
-               /*executable=*/true);
+    write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body + "\n");
   }
 
   // The pages of a plain run, to compare against.
   std::pair<std::string, std::string> reference_pages(const char* program = LEXIWEAVE_K) {
-    ScratchFolder folder;
+    TempDir folder;
     ChildSpec spec;
     spec.program = program;
     spec.input = script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
-    spec.folder = folder.path();
-    spec.path_variable = commands.path().string();
+    spec.folder = folder.path;
+    spec.path_variable = commands.path.string();
     const ChildRun r = testing::run_child(spec);
     EXPECT_EQ(r.exit_status, 0);
-    return {file_bytes(folder / "p.txt"), file_bytes(folder / "s.txt")};
+    return {file_bytes(folder.path / "p.txt"), file_bytes(folder.path / "s.txt")};
   }
 
-  ScratchFolder work;
-  ScratchFolder commands;
+  TempDir work;
+  TempDir commands;
 };
 
 TEST_F(OutsideWorld, FullDiskIsReportedAndTheRunGoesOn) {
@@ -85,13 +86,13 @@ TEST_F(OutsideWorld, FullDiskIsReportedAndTheRunGoesOn) {
   EXPECT_NE(r.out.find("/dev/full\r\nCan't write /dev/full!!\r\n"
                        "How many copies of the puzzle do you want to print? "),
             std::string::npos);
-  EXPECT_EQ(file_bytes(work / "solution.txt"), reference_pages().second);
+  EXPECT_EQ(file_bytes(work.path / "solution.txt"), reference_pages().second);
 }
 
 TEST_F(OutsideWorld, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
-  std::filesystem::create_directory(work / "folder");
+  std::filesystem::create_directory(work.path / "folder");
   const std::vector<std::string> names = {
-      "no-such-folder/puzzle.txt", "", "folder", (work / "folder").string(), "folder/", ".",
+      "no-such-folder/puzzle.txt", "", "folder", (work.path / "folder").string(), "folder/", ".",
       std::string(5000, 'n')};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -102,10 +103,10 @@ TEST_F(OutsideWorld, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("\r\n" + kept + "\r\nCan't open " + kept +
                          "!!\r\nHow many copies of the puzzle do you want to print? "),
               std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(work / "no-such-folder"));
-    EXPECT_TRUE(std::filesystem::is_directory(work / "folder"));
-    EXPECT_TRUE(std::filesystem::is_empty(work / "folder"));
-    EXPECT_TRUE(file_bytes(work / "solution.txt").ends_with('\f'));
+    EXPECT_FALSE(std::filesystem::exists(work.path / "no-such-folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(work.path / "folder"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path / "folder"));
+    EXPECT_TRUE(file_bytes(work.path / "solution.txt").ends_with('\f'));
   }
 }
 
@@ -113,8 +114,8 @@ TEST_F(OutsideWorld, FileNameReachesTheFileSystemAsTypedWithoutAShell) {
   const std::string name = "$(touch injected);`touch injected` | lp";
   const ChildRun r = run(script(with(dialog_until_files(), {"Y", name, "0", "N", "0"})));
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(file_bytes(work / name), reference_pages().first);
-  EXPECT_FALSE(std::filesystem::exists(work / "injected"));
+  EXPECT_EQ(file_bytes(work.path / name), reference_pages().first);
+  EXPECT_FALSE(std::filesystem::exists(work.path / "injected"));
 }
 
 // Each stand-in is given one puzzle copy and many solution copies (more than
@@ -134,9 +135,9 @@ TEST_F(OutsideWorld, PrintCommandThatFailsIsReportedAndTheRunGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(commands / "lp");
+    std::filesystem::remove(commands.path / "lp");
     if (std::string_view(c.what) == "lp cannot be executed")
-      write_file(commands / "lp", c.body, /*executable=*/false);
+      write_file(commands.path / "lp", c.body);
     else if (*c.body != 0)
       stand_in_lp(c.body);
     const ChildRun r = run(script(with(dialog_until_files(), {"N", "1", "N", "400"})));
@@ -150,17 +151,17 @@ TEST_F(OutsideWorld, PrintCommandThatFailsIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(OutsideWorld, WorkingPrintCommandGetsTheCopiesAsOneJobEach) {
-  const std::string here = commands.path().string();
+  const std::string here = commands.path.string();
   stand_in_lp("printf '%s|' \"$@\" >> '" + here + "/args'; echo >> '" + here + "/args'; cat >> '" +
               here + "/jobs'");
   const auto [puzzle, solution] = reference_pages();
-  std::filesystem::remove(commands / "args");
-  std::filesystem::remove(commands / "jobs");
+  std::filesystem::remove(commands.path / "args");
+  std::filesystem::remove(commands.path / "jobs");
   const ChildRun r = run(script(with(dialog_until_files(), {"N", "2", "N", "1"})));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out.find("Can't"), std::string::npos);
-  EXPECT_EQ(file_bytes(commands / "args"), "-s|\n-s|\n");
-  EXPECT_EQ(file_bytes(commands / "jobs"), puzzle + puzzle + solution);
+  EXPECT_EQ(file_bytes(commands.path / "args"), "-s|\n-s|\n");
+  EXPECT_EQ(file_bytes(commands.path / "jobs"), puzzle + puzzle + solution);
 }
 
 // Nothing can be shown, but the run still answers its script and writes its
@@ -169,13 +170,13 @@ TEST_F(OutsideWorld, ClosedOrBrokenStandardOutputEndsTheRunByItself) {
   const auto [puzzle, solution] = reference_pages();
   for (StdoutMode mode : {StdoutMode::closed, StdoutMode::broken_pipe}) {
     SCOPED_TRACE(mode == StdoutMode::closed ? "closed" : "broken pipe");
-    std::filesystem::remove(work / "p.txt");
-    std::filesystem::remove(work / "s.txt");
+    std::filesystem::remove(work.path / "p.txt");
+    std::filesystem::remove(work.path / "s.txt");
     const ChildRun r = run(
         script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"})), mode);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(file_bytes(work / "p.txt"), puzzle);
-    EXPECT_EQ(file_bytes(work / "s.txt"), solution);
+    EXPECT_EQ(file_bytes(work.path / "p.txt"), puzzle);
+    EXPECT_EQ(file_bytes(work.path / "s.txt"), solution);
     // And a run that meets the end of its input still ends with status 1.
     const ChildRun cut = run(script({"", "12", "10"}), mode);
     EXPECT_EQ(cut.exit_status, 1);
@@ -214,17 +215,17 @@ TEST_F(OutsideWorld, InputEndingEarlyEndsTheRealProgramsByThemselves) {
     };
     for (const Cut& cut : cuts) {
       SCOPED_TRACE("cut after byte " + std::to_string(cut.input.size()));
-      std::filesystem::remove(work / "p.txt");
-      std::filesystem::remove(work / "s.txt");
+      std::filesystem::remove(work.path / "p.txt");
+      std::filesystem::remove(work.path / "s.txt");
       const ChildRun r = run(cut.input, StdoutMode::captured, program);
       EXPECT_EQ(r.exit_status, cut.status);
       EXPECT_TRUE(r.out.ends_with(cut.last)) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
-      EXPECT_EQ(std::filesystem::exists(work / "p.txt"), cut.puzzle_file);
+      EXPECT_EQ(std::filesystem::exists(work.path / "p.txt"), cut.puzzle_file);
       if (cut.puzzle_file) {
-        EXPECT_EQ(file_bytes(work / "p.txt"), puzzle);
+        EXPECT_EQ(file_bytes(work.path / "p.txt"), puzzle);
       }
-      if (std::filesystem::exists(work / "s.txt")) {
-        EXPECT_EQ(file_bytes(work / "s.txt"), solution);
+      if (std::filesystem::exists(work.path / "s.txt")) {
+        EXPECT_EQ(file_bytes(work.path / "s.txt"), solution);
       }
     }
   }

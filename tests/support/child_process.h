@@ -1,7 +1,8 @@
-// Runs a built program as a user would, with its standard input redirected
-// from a file, in a folder of its own, with a PATH of the test's choosing,
-// and never waits for it without bound: a program that has not ended in
-// time is killed and reported as hung.
+// Runs a built program as run_program_file does (standard input from a
+// file, a folder of its own, a PATH of the test's choosing), but with the
+// standard output captured, closed or a broken pipe, and never waiting for
+// it without bound: a program that has not ended in time is killed and
+// reported as hung.
 #pragma once
 
 #include <fcntl.h>
@@ -13,13 +14,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace lexiweave::testing {
 
@@ -46,43 +45,10 @@ struct ChildSpec {
   std::chrono::milliseconds limit{20000};
 };
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "lexiweave-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes,
-                       bool executable = false) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-  if (executable)
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec);
+// A stand-in command: an executable file.
+inline void write_command(const std::filesystem::path& path, const std::string& bytes) {
+  write_file(path, bytes);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
 inline ChildRun run_child(const ChildSpec& spec) {
