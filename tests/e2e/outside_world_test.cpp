@@ -13,7 +13,7 @@ namespace lexiweave {
 namespace {
 
 using testing::ChildRun;
-using testing::ChildSpec;
+using testing::ChildOptions;
 using testing::StdoutMode;
 using testing::TempDir;
 using testing::write_command;
@@ -45,13 +45,13 @@ class OutsideWorld : public ::testing::Test {
  protected:
   ChildRun run(const std::string& input, StdoutMode mode = StdoutMode::captured,
                const char* program = LEXIWEAVE_K) {
-    ChildSpec spec;
-    spec.program = program;
-    spec.input = input;
-    spec.folder = work.path;
-    spec.path_variable = commands.path.string();
-    spec.stdout_mode = mode;
-    ChildRun r = testing::run_child(spec);
+    ChildOptions options;
+    options.program = program;
+    options.input = input;
+    options.folder = work.path;
+    options.path_variable = commands.path.string();
+    options.stdout_mode = mode;
+    ChildRun r = testing::run_child(options);
     EXPECT_FALSE(r.hung) << "the program did not end by itself";
     EXPECT_EQ(r.signal, 0) << "the program died of a signal";
     return r;
@@ -65,12 +65,12 @@ class OutsideWorld : public ::testing::Test {
   // The pages of a plain run, to compare against.
   std::pair<std::string, std::string> reference_pages(const char* program = LEXIWEAVE_K) {
     TempDir folder;
-    ChildSpec spec;
-    spec.program = program;
-    spec.input = script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
-    spec.folder = folder.path;
-    spec.path_variable = commands.path.string();
-    const ChildRun r = testing::run_child(spec);
+    ChildOptions options;
+    options.program = program;
+    options.input = script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
+    options.folder = folder.path;
+    options.path_variable = commands.path.string();
+    const ChildRun r = testing::run_child(options);
     EXPECT_EQ(r.exit_status, 0);
     return {file_bytes(folder.path / "p.txt"), file_bytes(folder.path / "s.txt")};
   }

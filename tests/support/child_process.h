@@ -36,7 +36,7 @@ struct ChildRun {
   std::string out;
 };
 
-struct ChildSpec {
+struct ChildOptions {
   std::string program;
   std::string input;             // the bytes of standard input
   std::filesystem::path folder;  // the working folder; it must exist
@@ -51,20 +51,20 @@ inline void write_command(const std::filesystem::path& path, const std::string& 
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-inline ChildRun run_child(const ChildSpec& spec) {
+inline ChildRun run_child(const ChildOptions& options) {
   using Clock = std::chrono::steady_clock;
   ChildRun result;
 
   // Standard input comes from a file, as with "program < answers.txt".
-  const std::filesystem::path input_path = spec.folder / ".stdin";
-  write_file(input_path, spec.input);
+  const std::filesystem::path input_path = options.folder / ".stdin";
+  write_file(input_path, options.input);
   const int input_fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (input_fd < 0) throw std::runtime_error("cannot open the input file");
 
   int out[2] = {-1, -1};
-  if (spec.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0)
+  if (options.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
-  if (spec.stdout_mode == StdoutMode::broken_pipe) {
+  if (options.stdout_mode == StdoutMode::broken_pipe) {
     ::close(out[0]);
     out[0] = -1;
   }
@@ -72,11 +72,11 @@ inline ChildRun run_child(const ChildSpec& spec) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-  if (spec.stdout_mode == StdoutMode::closed)
+  if (options.stdout_mode == StdoutMode::closed)
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
   else
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
 
   // The program's own signal handling starts from the defaults.
   posix_spawnattr_t attributes;
@@ -92,12 +92,12 @@ inline ChildRun run_child(const ChildSpec& spec) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string_view(*e).substr(0, 5) != "PATH=") env_text.emplace_back(*e);
-  env_text.push_back("PATH=" + spec.path_variable);
+  env_text.push_back("PATH=" + options.path_variable);
   std::vector<char*> env;
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
 
-  std::string program = spec.program;
+  std::string program = options.program;
   char* argv[] = {program.data(), nullptr};
   pid_t child = -1;
   const int error =
@@ -111,7 +111,7 @@ inline ChildRun run_child(const ChildSpec& spec) {
     throw std::runtime_error("posix_spawn failed");
   }
 
-  const auto deadline = Clock::now() + spec.limit;
+  const auto deadline = Clock::now() + options.limit;
   const auto left_ms = [&] {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
