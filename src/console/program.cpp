@@ -24,7 +24,7 @@ int run_with(Terminal& terminal, const Edition& edition) {
 
 int program_main(const Edition& edition) {
   // A printer command that dies, or a closed screen, must not kill the run.
-  ::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGPIPE, SIG_IGN);  // cannot fail for a valid signal number
   if (::isatty(STDIN_FILENO)) {
     RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     return run_with(terminal, edition);

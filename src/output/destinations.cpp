@@ -46,8 +46,11 @@ int output_page(Run& run, PageKind kind) {
   s.copies = 0;  // an answer without a number prints nothing
   read_int(con, s.copies);
   int printed = 0;
+  // Every copy is the same bytes; composing the page anew for each of up to
+  // 32767 copies took seconds.
+  const std::string page = s.copies > 0 ? compose_page(s, run.edition, kind) : std::string();
   while (printed < s.copies) {
-    write_page(*printer, s, run.edition, kind);
+    printer->write(page);
     ++printed;
   }
   // The copies of one page are one printer job.

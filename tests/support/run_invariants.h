@@ -1,0 +1,117 @@
+// What every run must leave behind, whatever its input was: an exit status
+// of 0 or 1, the end-of-input message exactly when the status is 1, a
+// lattice untouched outside the puzzle, word tables of capitals only, and
+// page files and printer jobs made only of whole pages of this run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/memory_devices.h"
+#include "output/page.h"
+#include "run/edition.h"
+#include "run/run_state.h"
+
+namespace lexiweave::testing {
+
+inline constexpr std::string_view input_ended_message =
+    "\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n";
+
+struct RunOutcome {
+  int status = -1;
+  bool input_ended = false;
+  // The end of the screen output; at least the last 64 bytes.
+  std::string_view screen_tail;
+  const RunState* state = nullptr;
+  const Edition* edition = nullptr;
+  const MemoryDevices* devices = nullptr;
+};
+
+namespace detail {
+
+inline bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+inline std::string lattice_breach(const RunState& s, bool puzzle_made) {
+  const bool settled = s.width >= 4 && s.width <= 40 && s.length >= 4 && s.length <= max_length;
+  const int rows = settled ? 2 * s.length - 1 : 0;
+  const int cols = settled ? 2 * s.width - 1 : 0;
+  for (int r = 0; r < lattice_size; ++r)
+    for (int c = 0; c < lattice_size; ++c)
+      if ((r >= rows || c >= cols) && s.lattice[r][c] != 0)
+        return "lattice cell (" + std::to_string(r) + ", " + std::to_string(c) +
+               ") outside the puzzle was written";
+  if (!puzzle_made || !settled) return {};
+  for (int r = 0; r < s.length; ++r)
+    for (int c = 0; c < s.width; ++c) {
+      const std::uint8_t cell = letter_cell(s.lattice, r, c);
+      if (!is_capital(static_cast<char>(cell)) && !(cell >= 'a' && cell <= 'z'))
+        return "letter cell (" + std::to_string(r) + ", " + std::to_string(c) + ") holds " +
+               std::to_string(cell);
+    }
+  return {};
+}
+
+// A refused maximum stays in word_count when the input ends at its question;
+// once word entry has begun, the count names slots of the tables.
+inline std::string tables_breach(const RunState& s, bool puzzle_made) {
+  const bool in_tables = s.word_count >= 0 && s.word_count <= word_slots;
+  if (!in_tables && puzzle_made)
+    return "word_count " + std::to_string(s.word_count) + " is outside the tables";
+  const int used = in_tables ? s.word_count : 0;
+  for (const WordTable* table : {&s.placement_list, &s.entry_list, &s.display_list}) {
+    for (int i = 0; i < used; ++i) {
+      const Word& word = (*table)[i];
+      if (word.chars.back() != 0) return "a word slot lost its terminator";
+      for (char c : word.text())
+        if (!is_capital(c)) return "word slot " + std::to_string(i) + " holds a non-capital";
+      if (static_cast<int>(word.size()) > s.max_word_length)
+        return "word slot " + std::to_string(i) + " is longer than max_word_length";
+    }
+  }
+  return {};
+}
+
+inline bool is_copies_of(std::string_view job, std::string_view page) {
+  if (page.empty() || job.empty() || job.size() % page.size() != 0) return false;
+  for (std::size_t at = 0; at < job.size(); at += page.size())
+    if (job.substr(at, page.size()) != page) return false;
+  return true;
+}
+
+}  // namespace detail
+
+// The first rule the run broke, or the empty text.
+inline std::string run_breach(const RunOutcome& run) {
+  const RunState& s = *run.state;
+  if (run.status != 0 && run.status != 1)
+    return "exit status " + std::to_string(run.status);
+  const bool ends_with_message = run.screen_tail.ends_with(input_ended_message);
+  if (run.status == 1 && !ends_with_message)
+    return "status 1 without the end-of-input message as the last text";
+  if (run.status == 0 && ends_with_message) return "the end-of-input message with status 0";
+  if (run.status == 1 && !run.input_ended) return "status 1 before the input ended";
+
+  if (std::string b = detail::tables_breach(s, run.status == 0); !b.empty()) return b;
+  if (std::string b = detail::lattice_breach(s, run.status == 0); !b.empty()) return b;
+
+  // Only a run that made a puzzle (status 0) has pages to compare with.
+  const MemoryDevices& devices = *run.devices;
+  if (run.status != 0) {
+    if (!devices.files.empty()) return "a page file written in a run that made no puzzle";
+    if (!devices.printer_jobs.empty()) return "a printer job in a run that made no puzzle";
+    return {};
+  }
+  const std::string puzzle = compose_page(s, *run.edition, PageKind::puzzle);
+  const std::string solution = compose_page(s, *run.edition, PageKind::solution);
+  for (const auto& [name, bytes] : devices.files) {
+    if (bytes != puzzle && bytes != solution)
+      return "page file " + name + " is not one whole page of this run";
+  }
+  for (const std::string& job : devices.printer_jobs) {
+    if (!detail::is_copies_of(job, puzzle) && !detail::is_copies_of(job, solution))
+      return "a printer job that is not whole copies of one page";
+  }
+  return {};
+}
+
+}  // namespace lexiweave::testing
