@@ -1,7 +1,10 @@
 #include "console/program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "console/line_terminal.h"
 #include "console/posix_devices.h"
@@ -11,6 +14,16 @@
 namespace lexiweave {
 
 namespace {
+
+// A page file opened while standard output is closed would get descriptor 1
+// and receive the screen's bytes too; park the standard descriptors on
+// /dev/null instead.
+void keep_standard_descriptors_open() {
+  // In ascending order the lowest free descriptor, which open takes, is fd.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+      (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+}
 
 int run_with(Terminal& terminal, const Edition& edition) {
   PosixDevices devices(&terminal);
@@ -23,6 +36,7 @@ int run_with(Terminal& terminal, const Edition& edition) {
 }  // namespace
 
 int program_main(const Edition& edition) {
+  keep_standard_descriptors_open();
   // A printer command that dies, or a closed screen, must not kill the run.
   (void)::signal(SIGPIPE, SIG_IGN);  // cannot fail for a valid signal number
   if (::isatty(STDIN_FILENO)) {
