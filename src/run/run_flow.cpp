@@ -20,49 +20,43 @@ void end_if_input_ended(Run& run) {
 
 namespace {
 
-void ask_width(Run& run) {
-  RunState& s = run.state;
+// Asks until the answer stands. refusal gives the message that refuses a
+// value, or nothing when the value stands.
+template <class Refusal>
+void ask_number(Run& run, std::string_view question, std::int16_t& value, Refusal refusal) {
   for (;;) {
-    console_print(run.console, "WHAT IS TO BE THE WIDTH OF THE PUZZLE?\n");
-    read_int(run.console, s.width);
-    if (2 * s.width > s.page_columns)
-      console_print(run.console, "THAT WILL NOT FIT INTO %d COLUMNS; TRY AGAIN!\n", s.page_columns);
-    else if (s.width < 4)
-      console_print(run.console, "A PUZZLE THAT NARROW DOESN'T MAKE SENSE; TRY AGAIN!\n");
-    else
-      return;
+    console_print(run.console, question);
+    read_int(run.console, value);
+    const std::string message = refusal(value);
+    if (message.empty()) return;
+    console_write(run.console, message);
     end_if_input_ended(run);
   }
+}
+
+void ask_width(Run& run) {
+  const int columns = run.state.page_columns;
+  ask_number(run, "WHAT IS TO BE THE WIDTH OF THE PUZZLE?\n", run.state.width, [columns](int width) {
+    if (2 * width > columns) return format_text("THAT WILL NOT FIT INTO %d COLUMNS; TRY AGAIN!\n", columns);
+    if (width < 4) return format_text("A PUZZLE THAT NARROW DOESN'T MAKE SENSE; TRY AGAIN!\n");
+    return std::string();
+  });
 }
 
 void ask_length(Run& run) {
-  RunState& s = run.state;
-  for (;;) {
-    console_print(run.console, "WHAT IS TO BE THE LENGTH OF THE PUZZLE?\n");
-    read_int(run.console, s.length);
-    if (s.length < 4)
-      console_print(run.console, "A PUZZLE THAT SHORT DOESN'T MAKE SENSE; TRY AGAIN!\n");
-    else if (s.length > max_length)
-      console_print(run.console, "THAT WILL NOT FIT INTO 41 ROWS; TRY AGAIN!\n");
-    else
-      return;
-    end_if_input_ended(run);
-  }
+  ask_number(run, "WHAT IS TO BE THE LENGTH OF THE PUZZLE?\n", run.state.length, [](int length) {
+    if (length < 4) return format_text("A PUZZLE THAT SHORT DOESN'T MAKE SENSE; TRY AGAIN!\n");
+    if (length > max_length) return format_text("THAT WILL NOT FIT INTO 41 ROWS; TRY AGAIN!\n");
+    return std::string();
+  });
 }
 
 void ask_word_count(Run& run) {
-  RunState& s = run.state;
-  for (;;) {
-    console_print(run.console, "WHAT IS THE MAXIMUM NUMBER OF WORDS IN THE PUZZLE\n");
-    read_int(run.console, s.word_count);
-    if (s.word_count < 2)
-      console_print(run.console, "SORRY; THERE MUST BE AT LEAST TWO WORDS.\n");
-    else if (s.word_count > word_slots)
-      console_print(run.console, "SORRY; THERE CAN BE AT MOST 100 WORDS.\n");
-    else
-      return;
-    end_if_input_ended(run);
-  }
+  ask_number(run, "WHAT IS THE MAXIMUM NUMBER OF WORDS IN THE PUZZLE\n", run.state.word_count, [](int count) {
+    if (count < 2) return format_text("SORRY; THERE MUST BE AT LEAST TWO WORDS.\n");
+    if (count > word_slots) return format_text("SORRY; THERE CAN BE AT MOST 100 WORDS.\n");
+    return std::string();
+  });
 }
 
 void ask_heading(Run& run) {
