@@ -102,8 +102,13 @@ RawTerminal::RawTerminal(int keyboard, int screen) : keyboard_(keyboard), screen
 
 RawTerminal::~RawTerminal() {
   send();
-  for (std::size_t i = 0; i < ending_signals.size(); ++i)
+  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+    // A hung-up terminal ends the input a moment before the kernel sends
+    // SIGHUP; the handler stays to absorb it, so that the run still ends by
+    // itself with the status it has chosen.
+    if (ended_ && ending_signals[i] == SIGHUP) continue;
     if (handled_[i]) ::sigaction(ending_signals[i], &previous_[i], nullptr);
+  }
   shared.wake = -1;
   shared.in_use = false;
   for (const int fd : wake_)
