@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "program_run.h"
 
 namespace lexiweave {
 namespace {

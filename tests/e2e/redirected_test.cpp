@@ -94,7 +94,7 @@ TEST(Programs, InputEndingEarlyExitsWithStatusOne) {
     EXPECT_TRUE(got.screen.ends_with("2 INPUT ERROR; REDO\r\n\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n"));
   }
   Workspace w;
-  const ProgramResult empty = run_program_file(LEXIWEAVE_K, w.dir.path, "", "", "/dev/null");
+  const ProgramResult empty = run_program_file(LEXIWEAVE_K, w.dir.path, "");
   EXPECT_EQ(empty.status, 1);
 }
 
