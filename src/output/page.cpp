@@ -12,8 +12,7 @@ struct Page {
 
   template <class... Args>
   void print(std::string_view format, const Args&... args) {
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    append_formatted(bytes, format, std::span(list, sizeof...(Args)));
+    bytes += format_text(format, args...);
   }
   void blanks(int count) {
     if (count > 0) bytes.append(static_cast<std::size_t>(count), ' ');
