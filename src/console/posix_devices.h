@@ -2,6 +2,9 @@
 // printer job feeds the standard input of `lp -s`, found on PATH.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 
 namespace lexiweave {
@@ -10,11 +13,14 @@ class PosixDevices final : public Devices {
  public:
   // The screen is flushed before lp starts, so that what lp says on standard
   // error comes after what the program said before it, not ahead of it.
-  explicit PosixDevices(Terminal* screen = nullptr) : screen_(screen) {}
+  // program: the name that starts each line said on standard error.
+  explicit PosixDevices(std::string_view program, Terminal* screen = nullptr)
+      : program_(program), screen_(screen) {}
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
   std::unique_ptr<OutputStream> open_printer() override;
 
  private:
+  std::string program_;
   Terminal* screen_;
 };
 

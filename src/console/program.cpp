@@ -26,7 +26,7 @@ void keep_standard_descriptors_open() {
 }
 
 int run_with(Terminal& terminal, const Edition& edition) {
-  PosixDevices devices(&terminal);
+  PosixDevices devices(edition.program_name, &terminal);
   Console console{terminal, devices, {}, Terminal::no_key};
   RunState state;
   RandomSource random;

@@ -13,6 +13,7 @@ namespace lexiweave {
 inline constexpr int preference_rows = 22;
 
 struct Edition {
+  std::string_view program_name;  // as the user calls it, for messages
   std::string_view version_text;
   std::span<const Direction> first_word_directions;
   std::span<const Direction> random_directions;

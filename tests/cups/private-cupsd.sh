@@ -48,7 +48,7 @@ prepare)
   # cupsd, running as root, goes through the folder as another user.
   chmod 0755 "$dir"
   mkdir -p "$dir/run" "$dir/state" "$dir/cache" "$dir/spool" "$dir/spool/tmp" \
-    "$dir/log" "$dir/data/banners" "$dir/bin/backend" "$dir/out" "$dir/client" "$dir/home"
+    "$dir/log" "$dir/data" "$dir/bin/backend" "$dir/out" "$dir/client" "$dir/home"
   # The real helpers of the installed CUPS, and a backend of our own next to them.
   for entry in /usr/lib/cups/*; do
     [ "$(basename "$entry")" = backend ] || ln -s "$entry" "$dir/bin/"
@@ -56,6 +56,8 @@ prepare)
   for entry in /usr/share/cups/*; do
     ln -s "$entry" "$dir/data/"
   done
+  # cupsd wants a banners folder; cups-filters brings one, plain CUPS none.
+  [ -e "$dir/data/banners" ] || mkdir "$dir/data/banners"
   cat > "$dir/cups-files.conf" <<CONF
 ServerRoot $dir
 StateDir $dir/state
