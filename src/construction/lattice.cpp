@@ -16,7 +16,13 @@ void write_word(LetterLattice& lattice, std::string_view word, int start_row, in
     letter_cell(lattice, r, c) = static_cast<std::uint8_t>(word[k]);
     if (k < n - 1) {
       std::uint8_t& connector = lattice[2 * r + step.row_step][2 * c + step.col_step];
-      connector = static_cast<std::uint8_t>(connector + step.glyph);
+      // A word lying along an earlier one of the same stroke (CAT inside
+      // CATS) must not add its glyph again: the doubled byte would print as
+      // a stray letter between the solution's letters.
+      const bool stroke_there =
+          connector == step.glyph ||
+          (connector == crossed_diagonals && (step.glyph == 92 || step.glyph == 47));
+      if (!stroke_there) connector = static_cast<std::uint8_t>(connector + step.glyph);
     }
   }
 }

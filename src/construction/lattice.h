@@ -48,8 +48,9 @@ inline std::uint8_t letter_cell(const LetterLattice& lattice, int row, int col) 
 void clear_lattice(LetterLattice& lattice);
 
 // Writes the word from its first letter's puzzle cell in direction d and adds
-// the direction's glyph between consecutive letters. The caller has checked
-// that the word fits.
+// the direction's glyph between consecutive letters, unless that stroke is
+// already there; a connector cell holds 0, one glyph, or crossed_diagonals.
+// The caller has checked that the word fits.
 void write_word(LetterLattice& lattice, std::string_view word, int start_row, int start_col,
                 Direction d);
 

@@ -36,14 +36,47 @@ TEST(Lattice, CrossingDiagonalsAddUpTo139) {
   EXPECT_EQ(crossed_diagonals, 139);
 }
 
-TEST(Lattice, SameWordAlongItselfDoublesTheGlyph) {
-  LetterLattice lattice{};
-  write_word(lattice, "CAT", 2, 1, Direction::E);
-  write_word(lattice, "CAT", 2, 1, Direction::E);
-  EXPECT_EQ(lattice[4][2], 'C');
-  EXPECT_EQ(lattice[4][3], 90);
-  EXPECT_EQ(lattice[4][5], 90);
-  EXPECT_EQ(lattice[4][6], 'T');
+// A word lying along a placed word of the same stroke (CAT inside CATS,
+// or the word itself again) leaves every shared connector with one glyph,
+// in each direction; a diagonal through a cross leaves the cross.
+TEST(Lattice, WordAlongAPlacedWordAddsNoSecondStroke) {
+  struct Case {
+    Direction direction;
+    int start_row, start_col;  // of both words
+    std::uint8_t glyph;
+  };
+  const Case cases[] = {
+      {Direction::S, 0, 1, 124}, {Direction::SE, 0, 0, 92}, {Direction::E, 2, 0, 45},
+      {Direction::NE, 4, 0, 47}, {Direction::N, 4, 1, 124}, {Direction::NW, 4, 4, 92},
+      {Direction::W, 2, 4, 45},  {Direction::SW, 0, 4, 47},
+  };
+  for (const Case& c : cases) {
+    LetterLattice lattice{};
+    write_word(lattice, "CATS", c.start_row, c.start_col, c.direction);
+    const LetterLattice after_first = lattice;
+    write_word(lattice, "CAT", c.start_row, c.start_col, c.direction);
+    EXPECT_EQ(lattice, after_first) << info(c.direction).label;
+    write_word(lattice, "CATS", c.start_row, c.start_col, c.direction);
+    EXPECT_EQ(lattice, after_first) << info(c.direction).label;
+    const DirectionInfo& step = info(c.direction);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(lattice[2 * (c.start_row + k * step.row_step) + step.row_step]
+                       [2 * (c.start_col + k * step.col_step) + step.col_step],
+                c.glyph)
+          << step.label << k;
+  }
+}
+
+TEST(Lattice, DiagonalAlongACrossLeavesTheCross) {
+  for (Direction along : {Direction::SE, Direction::NE, Direction::NW, Direction::SW}) {
+    LetterLattice lattice{};
+    write_word(lattice, "AB", 0, 0, Direction::SE);
+    write_word(lattice, "CD", 1, 0, Direction::NE);
+    const int row = along == Direction::SE || along == Direction::SW ? 0 : 1;
+    const int col = along == Direction::SE || along == Direction::NE ? 0 : 1;
+    write_word(lattice, "XY", row, col, along);
+    EXPECT_EQ(lattice[1][1], crossed_diagonals) << info(along).label;
+  }
 }
 
 TEST(Lattice, WidestPuzzleLeavesTheLastColumnsEmpty) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "run/notice.h"
 #include "scripted_run.h"
 
@@ -86,6 +88,37 @@ TEST(Page, ConnectorRowsOverstrikeCrossedDiagonalsOnly) {
   const std::string grid = margin + "A D .\x8b.\r\n" + margin + " \\\b/     \r\n" + margin + "C B E .\r\n" +
                            margin + "    |  \r\n" + margin + ". . F .\r\n";
   EXPECT_NE(page.find(grid), std::string::npos) << page;
+}
+
+// CAT laid along CATS in each direction traces the solution just as CATS
+// alone does: one stroke between each two letters, no stray byte.
+TEST(Page, WordAlongAPlacedWordPrintsSingleStrokes) {
+  struct Case {
+    Direction direction;
+    int start_row, start_col;
+    std::array<const char*, 7> grid;  // the solution grid's lines after the margin
+  };
+  const Case cases[] = {
+      {Direction::S, 0, 0, {"C . . .", "|      ", "A . . .", "|      ", "T . . .", "|      ", "S . . ."}},
+      {Direction::SE, 0, 0, {"C . . .", " \\     ", ". A . .", "   \\   ", ". . T .", "     \\ ", ". . . S"}},
+      {Direction::E, 0, 0, {"C-A-T-S", "       ", ". . . .", "       ", ". . . .", "       ", ". . . ."}},
+      {Direction::NE, 3, 0, {". . . S", "     / ", ". . T .", "   /   ", ". A . .", " /     ", "C . . ."}},
+  };
+  const std::string margin(36, ' ');
+  for (const Case& c : cases) {
+    RunState s;
+    s.width = 4;
+    s.length = 4;
+    write_word(s.lattice, "CATS", c.start_row, c.start_col, c.direction);
+    write_word(s.lattice, "CAT", c.start_row, c.start_col, c.direction);
+    for (int r = 0; r < 4; ++r)
+      for (int col = 0; col < 4; ++col)
+        if (letter_cell(s.lattice, r, col) == 0) letter_cell(s.lattice, r, col) = 'q';
+    std::string grid = "\r\n\r\n";
+    for (const char* line : c.grid) grid += margin + line + "\r\n";
+    EXPECT_NE(compose_page(s, edition_k(), PageKind::solution).find(grid + "\r\n"), std::string::npos)
+        << info(c.direction).label;
+  }
 }
 
 TEST(Page, WordListWrapsAt78AndPassesOverEmptySlots) {

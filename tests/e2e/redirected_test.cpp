@@ -74,6 +74,33 @@ TEST(Programs, SameAnswersGiveTheSamePuzzleFromAPipeWithCrLf) {
   EXPECT_FALSE(read_file(a.dir.path / "puzzle.txt").empty());
 }
 
+// CAT lies along CATS in the same direction; the solution traces it with
+// single strokes (a doubled "-" used to print as a Z between the letters).
+TEST(Programs, WordAlongAPlacedWordLeavesNoStrayByteOnTheSolution) {
+  struct Case {
+    int repositions;
+    std::vector<std::string> trace;  // the lines of the word, after the margin
+  };
+  const Case cases[] = {{0, {"C", "|", "A", "|", "T", "|", "S"}}, {14, {"C-A-T-S"}}};
+  for (const Case& c : cases) {
+    std::string script = lines({"go", "12 10 2", "H", "cats", "cat", "N", "N"});
+    for (int i = 0; i < c.repositions; ++i) script += lines({"R"});
+    script += lines({"Y", "N", "0", "Y", "ps0.txt", "0"});
+    Workspace w;
+    ASSERT_EQ(w.run(LEXIWEAVE_P, script).status, 0);
+    const std::string solution = read_file(w.dir.path / "ps0.txt");
+    const std::size_t grid = solution.find(" H\r\n\r\n") + 5;
+    std::string seen;
+    for (const char byte : solution.substr(grid, solution.find("Here is") - grid)) {
+      EXPECT_TRUE(byte == '\r' || byte == '\n' || (byte >= ' ' && byte <= '~')) << c.repositions << " " << solution;
+      if (std::string_view("CATS-|").find(byte) != std::string_view::npos) seen += byte;
+    }
+    std::string trace;
+    for (const std::string& line : c.trace) trace += line;
+    EXPECT_EQ(seen, trace) << solution;
+  }
+}
+
 TEST(Programs, AbortLeavesNoPageAndNoJob) {
   for (const auto& [program, edition] : programs) {
     Workspace w;
