@@ -12,7 +12,8 @@
 
 #include "console/byte_stream.h"
 #include "console/line_terminal.h"
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
+#include "support/string_streams.h"
 #include "construction/placement.h"
 #include "construction/puzzle.h"
 #include "run/run_flow.h"
@@ -118,11 +119,12 @@ bool measure_pass(Run& run, const RunState& initial, std::int16_t seed, PassFigu
   seed_random(run.random, seed);
   std::vector<int> words_per_cell(static_cast<std::size_t>(s.width * s.length), 0);
   auto before = std::make_unique<LetterLattice>(s.lattice);
-  place_first_word(run);
+  LetterCells cells = LetterCells::of(s);
+  place_first_word(run, cells);
   count_word_cells(*before, s.lattice, words_per_cell, s.width);
   for (int slot = 2; slot <= s.word_count; ++slot) {
     *before = s.lattice;
-    if (place_word(run, slot) == Placement::start_over) return false;
+    if (place_word(run, slot, cells) == Placement::start_over) return false;
     count_word_cells(*before, s.lattice, words_per_cell, s.width);
   }
   // Checks of the watching: the cells found hold exactly the word letters

@@ -12,7 +12,7 @@
 
 #include "bounded_input.h"
 #include "console/line_terminal.h"
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
 #include "run/run_flow.h"
 #include "run_invariants.h"
 

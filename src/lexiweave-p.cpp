@@ -1,4 +1,4 @@
 // The two-direction program: words down and right only.
-#include "console/program.h"
+#include "program.h"
 
 int main() { return lexiweave::program_main(lexiweave::edition_p()); }

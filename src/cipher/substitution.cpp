@@ -5,7 +5,7 @@ namespace lexiweave {
 void encipher(const SubstitutionKey& key, Word& word) {
   for (char& letter : word.chars) {
     if (letter == 0) break;
-    letter = static_cast<char>(64 + key[letter - 64]);
+    letter = static_cast<char>('A' - 1 + key[letter - ('A' - 1)]);
   }
 }
 

@@ -1,10 +1,12 @@
-// Plain byte sources and sinks under the terminals: a file descriptor, or a
-// string in tests and under the fuzzer.
+// Plain byte sources and sinks under the terminals: a file descriptor here;
+// tests and the fuzzer bring strings (tests/support/string_streams.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "console/fd_writer.h"
 
 namespace lexiweave {
 
@@ -22,25 +24,6 @@ class ByteSink {
   virtual void flush() {}
 };
 
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read_some(char* buffer, std::size_t size) override;
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
-
-class StringSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override { bytes_ += bytes; }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
 // Reads a file descriptor; a read error counts as the end of the input.
 class FdSource final : public ByteSource {
  public:
@@ -55,15 +38,13 @@ class FdSource final : public ByteSource {
 // or broken standard output) are dropped: the dialog must still end.
 class FdSink final : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FdSink(int fd) : writer_(fd) {}
   ~FdSink() override { flush(); }
-  void write(std::string_view bytes) override;
-  void flush() override;
+  void write(std::string_view bytes) override { writer_.write(bytes); }
+  void flush() override { writer_.flush(); }
 
  private:
-  int fd_;
-  std::string buffer_;
-  bool broken_ = false;
+  FdWriter writer_;
 };
 
 }  // namespace lexiweave

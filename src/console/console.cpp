@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "console/keys.h"
+
 namespace lexiweave {
 
 namespace {
@@ -83,7 +85,7 @@ int read_key_echo(Console& console) {
     key = console.terminal.read_key();
     if (is_printable(key)) console.terminal.write(std::string(1, static_cast<char>(key)));
   }
-  return key == 26 ? -1 : key;
+  return key == keys::control_z ? -1 : key;
 }
 
 int read_key(Console& console) {

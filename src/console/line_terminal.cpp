@@ -47,7 +47,7 @@ bool LineTerminal::read_line(std::string& line) {
 int LineTerminal::read_key() {
   std::string line;
   if (!next_line(line)) return -1;
-  return line.empty() ? 13 : static_cast<unsigned char>(line[0]);
+  return line.empty() ? keys::enter : static_cast<unsigned char>(line[0]);
 }
 
 }  // namespace lexiweave

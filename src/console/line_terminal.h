@@ -7,13 +7,12 @@
 
 #include "console/byte_stream.h"
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace lexiweave {
 
 class LineTerminal final : public Terminal {
  public:
-  static constexpr std::size_t max_line = 511;
-
   LineTerminal(ByteSource& input, ByteSink& screen) : input_(input), screen_(screen) {}
 
   bool read_line(std::string& line) override;

@@ -8,55 +8,33 @@
 
 #include <cerrno>
 
+#include "console/fd_writer.h"
+
 extern char** environ;
 
 namespace lexiweave {
 
 namespace {
 
-constexpr std::size_t buffer_limit = 1 << 16;
-
-// Writes all bytes; false on the first error.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 class FileStream final : public OutputStream {
  public:
-  explicit FileStream(int fd) : OutputStream(Kind::file), fd_(fd) {}
+  explicit FileStream(int fd) : OutputStream(Kind::file), fd_(fd), writer_(fd) {}
   ~FileStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  void write(std::string_view bytes) override {
-    buffer_ += bytes;
-    if (buffer_.size() >= buffer_limit) flush();
-  }
+  void write(std::string_view bytes) override { writer_.write(bytes); }
 
   bool close() override {
-    flush();
-    if (::close(fd_) != 0) ok_ = false;
+    bool ok = writer_.flush();
+    if (::close(fd_) != 0) ok = false;
     fd_ = -1;
-    return ok_;
+    return ok;
   }
 
  private:
-  void flush() {
-    if (ok_ && !write_all(fd_, buffer_)) ok_ = false;
-    buffer_.clear();
-  }
-
   int fd_;
-  std::string buffer_;
-  bool ok_ = true;
+  FdWriter writer_;
 };
 
 // Starts `lp -s` at the first byte, so that an empty job is never sent, and
@@ -64,16 +42,14 @@ class FileStream final : public OutputStream {
 // stops reading, or exits with a non-zero status.
 class PrinterStream final : public OutputStream {
  public:
-  explicit PrinterStream(Terminal* screen) : OutputStream(Kind::printer), screen_(screen) {}
+  explicit PrinterStream(Terminal* screen)
+      : OutputStream(Kind::printer), screen_(screen), writer_([this] { return start_lp(); }) {}
   ~PrinterStream() override { close(); }
 
-  void write(std::string_view bytes) override {
-    buffer_ += bytes;
-    if (buffer_.size() >= buffer_limit) flush();
-  }
+  void write(std::string_view bytes) override { writer_.write(bytes); }
 
   bool close() override {
-    flush();
+    if (!writer_.flush()) ok_ = false;
     if (pipe_ >= 0) {
       ::close(pipe_);
       pipe_ = -1;
@@ -89,20 +65,11 @@ class PrinterStream final : public OutputStream {
   }
 
  private:
-  void flush() {
-    if (buffer_.empty()) return;
-    if (ok_ && child_ < 0) start_lp();
-    if (ok_ && !write_all(pipe_, buffer_)) ok_ = false;
-    buffer_.clear();
-  }
-
-  void start_lp() {
+  // The write end of lp's standard input, or -1 when lp cannot be started.
+  int start_lp() {
     if (screen_ != nullptr) screen_->flush();
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-      ok_ = false;
-      return;
-    }
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
@@ -125,18 +92,18 @@ class PrinterStream final : public OutputStream {
     ::close(ends[0]);
     if (error != 0) {
       ::close(ends[1]);
-      ok_ = false;
-      return;
+      return -1;
     }
     child_ = child;
     pipe_ = ends[1];
+    return pipe_;
   }
 
   Terminal* screen_;
-  std::string buffer_;
   pid_t child_ = -1;
   int pipe_ = -1;
   bool ok_ = true;
+  FdWriter writer_;  // last: its first flush starts lp, which sets the fields above
 };
 
 }  // namespace

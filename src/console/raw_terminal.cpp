@@ -17,13 +17,9 @@ namespace {
 
 constexpr std::array<int, 4> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-constexpr int control_c = 3;
-constexpr int control_d = 4;
-constexpr int backspace = 8;
-constexpr int control_u = 21;
-constexpr int control_x = 24;
-constexpr int control_z = 26;
-constexpr int erase = 127;
+// How long the rest of a key that the line editor holds the start of may
+// take to arrive.
+constexpr int rest_of_key_ms = 50;
 
 // What the signal handler may touch. A handler reaches nothing but
 // statics, so this is the one piece of program state kept here rather
@@ -80,6 +76,9 @@ class RawTerminal::RawMode {
 
 RawTerminal::RawTerminal(int keyboard, int screen) : keyboard_(keyboard), screen_(screen) {
   assert(!shared.in_use);
+  // After a signal the run is over: a screen that does not take its bytes
+  // (output stopped with Ctrl-S) must not hold the end up.
+  screen_.give_up_when(&shared.caught);
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   shared.in_use = true;
   shared.keyboard = keyboard_;
@@ -146,23 +145,13 @@ void RawTerminal::end_if_signalled() {
 }
 
 void RawTerminal::send() {
-  std::size_t done = 0;
-  while (!screen_broken_ && done < output_.size() && shared.caught == 0) {
-    const ssize_t count = ::write(screen_, output_.data() + done, output_.size() - done);
-    if (count > 0)
-      done += static_cast<std::size_t>(count);
-    else if (count < 0 && errno != EINTR)
-      screen_broken_ = true;  // a hung-up terminal: the dialog still ends
-  }
-  // After a signal the run is over: a screen that does not take its bytes
-  // (output stopped with Ctrl-S) must not hold the end up.
-  output_.clear();
+  // A hung-up terminal fails the writer; the dialog still ends.
+  screen_.flush();
 }
 
 void RawTerminal::write(std::string_view bytes) {
   end_if_signalled();
-  output_ += bytes;
-  if (output_.size() >= 1 << 16) send();
+  screen_.write(bytes);
 }
 
 void RawTerminal::flush() { send(); }
@@ -207,61 +196,53 @@ void RawTerminal::drop_lf_after_cr() {
 }
 
 void RawTerminal::end_for_control_c() {
-  output_ += "*Control C*\r\n";
+  screen_.write("*Control C*\r\n");
   send();
   throw ProgramEnd{130};
 }
 
 int RawTerminal::take_key(int key) {
-  if (key == control_c) end_for_control_c();
-  if (key == '\r') drop_lf_after_cr();
+  if (key >= 0 && keys_[static_cast<unsigned char>(key)] == EditKey::interrupt) end_for_control_c();
+  if (key == keys::enter) drop_lf_after_cr();
   return key;
 }
 
 bool RawTerminal::read_line(std::string& line) {
   line.clear();
   end_if_signalled();
+  editor_.clear();
   RawMode raw(*this);
   for (;;) {
-    const int byte = next_byte(raw);
-    switch (byte) {
-      case -1:
+    EditStep step;
+    int byte = -1;
+    if (editor_.holding() && at_ == buffered_ && !ended_ && fill(raw, rest_of_key_ms) == Fill::none) {
+      step = editor_.wait_ran_out();
+    } else {
+      byte = next_byte(raw);
+      if (byte < 0) {
         // The terminal went away; what was typed is still a line.
+        line = editor_.line();
         if (line.empty()) return false;
-        output_ += "\r\n";
+        screen_.write("\r\n");
         send();
         return true;
-      case control_c:
+      }
+      step = editor_.feed(static_cast<unsigned char>(byte));
+    }
+    screen_.write(step.echo);
+    switch (step.edit) {
+      case Edit::interrupt:
         end_for_control_c();
-      case backspace:
-      case erase:
-        if (!line.empty()) {
-          line.pop_back();
-          output_ += "\b \b";
-        }
-        break;
-      case control_u:
-      case control_x:
-        for (; !line.empty(); line.pop_back()) output_ += "\b \b";
-        break;
-      case '\r':
-        drop_lf_after_cr();
-        [[fallthrough]];
-      case '\n':
-        output_ += "\r\n";
+      case Edit::line_ended:
+        if (byte == keys::enter) drop_lf_after_cr();
+        line = editor_.line();
         send();
         return true;
+      case Edit::end_of_input:
+        // The input goes on after it.
+        send();
+        return false;
       default:
-        // The end-of-input keys count only on an empty line; the input
-        // goes on after them.
-        if ((byte == control_z || byte == control_d) && line.empty()) {
-          send();
-          return false;
-        }
-        if (line.size() < max_line) {
-          line += static_cast<char>(byte);
-          output_ += static_cast<char>(byte);
-        }
         break;
     }
   }

@@ -1,5 +1,5 @@
 // The terminal of a run whose standard input is a terminal: single keys
-// without Enter, the program's own line editor, Ctrl-C, and the user's
+// without Enter, lines through the line editor, Ctrl-C, and the user's
 // terminal settings always given back.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/fd_writer.h"
+#include "console/line_editor.h"
 
 namespace lexiweave {
 
@@ -27,8 +29,6 @@ namespace lexiweave {
 // stays ignored. Only one RawTerminal may exist at a time.
 class RawTerminal final : public Terminal {
  public:
-  static constexpr std::size_t max_line = 511;
-
   // keyboard: a terminal; screen: where the screen bytes go (usually the
   // same terminal).
   RawTerminal(int keyboard, int screen);
@@ -52,7 +52,7 @@ class RawTerminal final : public Terminal {
   Fill fill(RawMode& raw, int timeout_ms);
   // The next typed byte, waiting for it; -1 once the input has ended.
   int next_byte(RawMode& raw);
-  // A key read: Ctrl-C ends the run.
+  // A key read: the interrupt key ends the run.
   int take_key(int key);
   // A terminal that sends CR LF for Enter must not answer twice.
   void drop_lf_after_cr();
@@ -65,14 +65,14 @@ class RawTerminal final : public Terminal {
   void leave_raw();
 
   int keyboard_;
-  int screen_;
+  FdWriter screen_;
   termios found_{};  // as the waiting read found them
   std::array<char, 512> buffer_{};
   std::size_t at_ = 0;
   std::size_t buffered_ = 0;
   bool ended_ = false;
-  std::string output_;
-  bool screen_broken_ = false;
+  EditKeys keys_ = EditKeys::standard();
+  LineEditor editor_{keys_};
   int wake_[2] = {-1, -1};
   std::array<struct sigaction, 4> previous_{};
   std::array<bool, 4> handled_{};

@@ -22,21 +22,21 @@ struct DirectionInfo {
 };
 
 inline constexpr std::array<DirectionInfo, 8> direction_table = {{
-    {0, +1, "S  ", 124},
-    {+1, +1, "SE ", 92},
-    {+1, 0, "E  ", 45},
-    {+1, -1, "NE ", 47},
-    {0, -1, "N  ", 124},
-    {-1, -1, "NW ", 92},
-    {-1, 0, "W  ", 45},
-    {-1, +1, "SW ", 47},
+    {0, +1, "S  ", '|'},
+    {+1, +1, "SE ", '\\'},
+    {+1, 0, "E  ", '-'},
+    {+1, -1, "NE ", '/'},
+    {0, -1, "N  ", '|'},
+    {-1, -1, "NW ", '\\'},
+    {-1, 0, "W  ", '-'},
+    {-1, +1, "SW ", '/'},
 }};
 
 inline const DirectionInfo& info(Direction d) { return direction_table[static_cast<int>(d)]; }
 
 // The value of a connector cell where a down-right and an up-right stroke
 // cross; the solution page overstrikes it.
-inline constexpr std::uint8_t crossed_diagonals = 92 + 47;
+inline constexpr std::uint8_t crossed_diagonals = '\\' + '/';
 
 inline std::uint8_t& letter_cell(LetterLattice& lattice, int row, int col) {
   return lattice[2 * row][2 * col];

@@ -44,16 +44,6 @@ bool word_fits(const RunState& state, std::string_view word, int start_row, int 
   return true;
 }
 
-LetterCells LetterCells::of(const RunState& state) {
-  LetterCells cells;
-  for (int r = 0; r < state.length; ++r)
-    for (int c = 0; c < state.width; ++c) {
-      const std::uint8_t letter = letter_cell(state.lattice, r, c);
-      if (letter >= 'A' && letter <= 'Z') cells.add(r * state.width + c, static_cast<char>(letter));
-    }
-  return cells;
-}
-
 namespace {
 
 void lay_word(RunState& s, LetterCells& cells, std::string_view word, int start_row, int start_col,
@@ -158,21 +148,6 @@ bool random_placement(Run& run, int slot, LetterCells& cells) {
   return false;
 }
 
-void place_first_word(Run& run) {
-  LetterCells cells = LetterCells::of(run.state);
-  place_first_word(run, cells);
-}
-
-bool overlap_search(Run& run, int slot, int anchor, int preference_row) {
-  LetterCells cells = LetterCells::of(run.state);
-  return overlap_search(run, slot, anchor, preference_row, cells);
-}
-
-bool random_placement(Run& run, int slot) {
-  LetterCells cells = LetterCells::of(run.state);
-  return random_placement(run, slot, cells);
-}
-
 void drop_word(RunState& state, int slot) {
   const std::string_view word = word_of(state, slot);
   for (int i = 0; i < state.word_count; ++i) {
@@ -202,11 +177,6 @@ Placement place_word(Run& run, int slot, LetterCells& cells) {
   if (is_yes(key)) return Placement::start_over;
   drop_word(s, slot);
   return Placement::dropped;
-}
-
-Placement place_word(Run& run, int slot) {
-  LetterCells cells = LetterCells::of(run.state);
-  return place_word(run, slot, cells);
 }
 
 bool place_all_words(Run& run) {

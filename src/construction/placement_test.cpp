@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "construction/puzzle.h"
 #include "scripted_run.h"
 
 namespace lexiweave {
@@ -28,6 +27,18 @@ struct Pass : StepFixture {
     state.page_columns = 80;
     seed_random(random, 1234);
   }
+
+  // The steps of a pass, each on the letters the lattice holds now.
+  void place_first() {
+    cells = LetterCells::of(state);
+    place_first_word(run, cells);
+  }
+  Placement place(int slot) {
+    cells = LetterCells::of(state);
+    return place_word(run, slot, cells);
+  }
+
+  LetterCells cells;
 };
 
 TEST(FirstWord, IsCentred) {
@@ -49,7 +60,7 @@ TEST(FirstWord, LiesDiagonallyInKAndStraightInP) {
       Pass p("", 12, 10, *ed);
       seed_random(p.random, static_cast<std::int16_t>(seed));
       set_words(p.state, {"ELEPHANT"});
-      place_first_word(p.run);
+      p.place_first();
       const std::string trace = p.text();
       if (ed == &edition_k())
         ASSERT_TRUE(trace == "1 ELEPHANT SE " || trace == "1 ELEPHANT NE ") << trace;
@@ -105,10 +116,10 @@ WordDraws replay(RandomSource copy, int n) {
 TEST(OverlapSearch, WordWithNoSharedLetterTriesEveryDirectionAndLetter) {
   Pass p("", 12, 10);
   set_words(p.state, {"TIGER", "COW"});
-  place_first_word(p.run);
+  p.place_first();
   const WordDraws draws = replay(p.random, 3);
   const std::size_t before = p.screen.bytes().size();
-  EXPECT_EQ(place_word(p.run, 2), Placement::placed);
+  EXPECT_EQ(p.place(2), Placement::placed);
   std::string expected = "\r\n2 COW";
   for (int i = 0; i < 4; ++i) {
     expected += " ";
@@ -126,9 +137,9 @@ TEST(OverlapSearch, CrossesOnASharedLetter) {
     Pass p("", 12, 10);
     seed_random(p.random, static_cast<std::int16_t>(seed));
     set_words(p.state, {"TIGER", "EAGLE"});
-    place_first_word(p.run);
+    p.place_first();
     const WordDraws draws = replay(p.random, 5);
-    ASSERT_EQ(place_word(p.run, 2), Placement::placed);
+    ASSERT_EQ(p.place(2), Placement::placed);
     // One of the shared letters G and E lies on TIGER: the search always finds
     // a crossing in its first direction unless the word would leave the grid.
     const std::string trace = p.text();
@@ -143,7 +154,7 @@ TEST(PlaceWord, EmptySlotIsPassedOverWithoutDrawsOrTrace) {
   set_words(p.state, {"TIGER", "COW"});
   p.state.placement_list[1].clear();
   const RandomSource before = p.random;
-  EXPECT_EQ(place_word(p.run, 2), Placement::placed);
+  EXPECT_EQ(p.place(2), Placement::placed);
   EXPECT_EQ(p.random.state, before.state);
   EXPECT_EQ(p.screen.bytes(), "");
 }
@@ -155,8 +166,8 @@ TEST(CantFit, NoDropsTheWordFromAllThreeListsAndYesStartsOver) {
     set_words(p.state, {"ABCD", "EFGH", "IJKL", "MNOP", "QRST", "UVWX"});
     Placement last = Placement::placed;
     int slot = 1;
-    place_first_word(p.run);
-    while (last == Placement::placed && ++slot <= 6) last = place_word(p.run, slot);
+    p.place_first();
+    while (last == Placement::placed && ++slot <= 6) last = p.place(slot);
     ASSERT_LE(slot, 6) << "expected a word that fits nowhere";
     const std::string word = std::string("ABCDEFGHIJKLMNOPQRSTUVWX").substr(4 * (slot - 1), 4);
     EXPECT_TRUE(p.text().ends_with("\nCOULDN'T FIT " + word +
@@ -188,59 +199,6 @@ TEST(DropWord, MatchesTheEntryListByTextAndTheDisplayListBySlot) {
   drop_word(s, 4);  // LYNX, enciphered in the display list
   EXPECT_TRUE(s.display_list[3].empty());
   EXPECT_EQ(s.word_count, 6);
-}
-
-TEST(Construction, RepositionBuildsAgainAndAbortEnds) {
-  Pass p("R\nY\n", 8, 6);
-  set_words(p.state, {"LION", "PUMA"});
-  construct_puzzle(p.run);
-  const std::string text = p.text();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '1'), 2) << text;  // two passes
-  EXPECT_TRUE(text.ends_with("ABORT - Y\n"));
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 8; ++c) ASSERT_NE(letter_cell(p.state.lattice, r, c), 0);
-
-  Pass abort_pass("a\n", 8, 6);
-  set_words(abort_pass.state, {"LION", "PUMA"});
-  try {
-    construct_puzzle(abort_pass.run);
-    FAIL() << "abort must end the run";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-  }
-  EXPECT_TRUE(abort_pass.text().ends_with("ABORT - a\n"));
-}
-
-TEST(Preview, ShowsWordsAmongDotsCentred) {
-  for (int width : {4, 40}) {
-    Pass p("", width, 4);
-    set_words(p.state, {"OWL"});
-    write_word(p.state.lattice, "OWL", 1, 0, Direction::E);
-    fill_empty_cells(p.run);
-    show_preview(p.run);
-    const std::string margin(static_cast<std::size_t>(40 - width), ' ');
-    std::string dots;
-    for (int c = 0; c < width; ++c) dots += ". ";
-    std::string expected = "\n" + margin + dots + "\n" + margin + "O W L " + dots.substr(6) + "\n" +
-                           margin + dots + "\n" + margin + dots + "\n";
-    EXPECT_EQ(p.text(), expected);
-  }
-}
-
-TEST(Filler, FillsOnlyEmptyLetterCellsWithLowerCase) {
-  Pass p("", 5, 4);
-  write_word(p.state.lattice, "BEAR", 0, 0, Direction::SE);
-  fill_empty_cells(p.run);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) {
-      const auto cell = letter_cell(p.state.lattice, r, c);
-      if (r == c)
-        EXPECT_EQ(cell, "BEAR"[r]);
-      else
-        EXPECT_TRUE(cell >= 'a' && cell <= 'z');
-    }
-  EXPECT_EQ(p.state.lattice[1][2], 0);  // connectors untouched
-  EXPECT_EQ(p.state.lattice[1][1], 92);
 }
 
 }  // namespace

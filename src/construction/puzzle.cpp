@@ -11,7 +11,7 @@ void fill_empty_cells(Run& run) {
   for (int r = 0; r < s.length; ++r)
     for (int c = 0; c < s.width; ++c)
       if (letter_cell(s.lattice, r, c) == 0)
-        letter_cell(s.lattice, r, c) = static_cast<std::uint8_t>(96 + random_upto(run.random, 26));
+        letter_cell(s.lattice, r, c) = static_cast<std::uint8_t>('a' - 1 + random_upto(run.random, 26));
 }
 
 void show_preview(Run& run) {
@@ -33,12 +33,12 @@ Approval ask_approval(Run& run) {
   console_print(run.console, "\nENTER: Y - TO CONTINUE; R - TO REPOSITION; A - TO ABORT - ");
   const int key = read_key_echo(run.console);
   console_print(run.console, "\n");
-  if (key == 'A' || key == 'a') throw ProgramEnd{0};
+  if (key == 'A' || key == 'a') return Approval::abort;
   if (key == 'R' || key == 'r') return Approval::reposition;
   return Approval::go_on;
 }
 
-void construct_puzzle(Run& run) {
+bool construct_puzzle(Run& run) {
   for (;;) {
     if (!place_all_words(run)) {
       clear_lattice(run.state.lattice);
@@ -46,7 +46,9 @@ void construct_puzzle(Run& run) {
     }
     fill_empty_cells(run);
     show_preview(run);
-    if (ask_approval(run) == Approval::go_on) return;
+    const Approval approval = ask_approval(run);
+    if (approval == Approval::go_on) return true;
+    if (approval == Approval::abort) return false;
     clear_lattice(run.state.lattice);
   }
 }

@@ -6,11 +6,11 @@
 
 namespace lexiweave {
 
-enum class Approval { go_on, reposition };
+enum class Approval { go_on, reposition, abort };
 
-// Returns once the user has accepted an arrangement; the abort answer ends
-// the run.
-void construct_puzzle(Run& run);
+// True once the user has accepted an arrangement; false when the user
+// aborted at the preview, and the run is to end there.
+bool construct_puzzle(Run& run);
 void fill_empty_cells(Run& run);
 void show_preview(Run& run);
 Approval ask_approval(Run& run);

@@ -91,7 +91,7 @@ std::string compose_page(const RunState& s, const Edition& edition, PageKind kin
     page.print("\nHere is the de-coded word list:\n\n");
     write_word_list(page, s, s.entry_list);
   }
-  page.print("%c", 12);
+  page.print("%c", '\f');
   return std::move(page.bytes);
 }
 

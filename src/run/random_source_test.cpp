@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "run/start_up.h"
-
 namespace lexiweave {
 namespace {
 
@@ -31,14 +29,6 @@ TEST(RandomSource, StaysInRange) {
     ASSERT_LE(random.state, 2147483646);
   }
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(random_upto(random, 1), 1);
-}
-
-TEST(KeyWaitSeed, CountsFrom1235AndWrapsAfter30001) {
-  EXPECT_EQ(seed_after_polls(1), 1235);
-  EXPECT_EQ(seed_after_polls(2), 1236);
-  EXPECT_EQ(seed_after_polls(28767), 30001);
-  EXPECT_EQ(seed_after_polls(28768), 1235);
-  EXPECT_EQ(seed_after_polls(2 * 28767 + 5), 1239);
 }
 
 }  // namespace

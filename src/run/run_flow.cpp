@@ -12,12 +12,6 @@
 
 namespace lexiweave {
 
-void end_if_input_ended(Run& run) {
-  if (!input_ended(run.console)) return;
-  console_print(run.console, "\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\n");
-  throw ProgramEnd{1};
-}
-
 namespace {
 
 // Asks until the answer stands. refusal gives the message that refuses a
@@ -99,25 +93,38 @@ void offer_word_changes(Run& run) {
   }
 }
 
+namespace {
+
+// The dialog from the start screen to the last page; the status of a run
+// that ends by an answer.
+int run_dialog(Run& run) {
+  RunState& state = run.state;
+  Console& console = run.console;
+  start_up(run);
+  ask_puzzle_settings(run);
+  console_print(console, "OK . . . ENTER A WORD AT EACH QUESTION MARK.\n");
+  console_print(console, "TO REDO THE PREVIOUS WORD, TYPE A HYPHEN (-).\n");
+  console_print(console, "IF YOU RUN OUT OF WORDS BEFORE REACHING THE MAXIMUM YOU SPECIFIED,\n");
+  console_print(console, "TYPE A PERIOD (.).\n");
+  enter_words(run, 0, state.word_count);
+  offer_word_changes(run);
+  prepare_display_list(run);
+  console_print(console, "NOW LET ME PONDER THIS......\n");
+  sort_placement_list(state);
+  if (!construct_puzzle(run)) return 0;  // aborted at the preview
+  strip_leading_x(state);
+  output_page(run, PageKind::puzzle);
+  output_page(run, PageKind::solution);
+  return 0;
+}
+
+}  // namespace
+
 int run_program(RunState& state, const Edition& edition, Console& console, RandomSource& random) {
   Run run{state, edition, console, random};
   int status = 0;
   try {
-    start_up(run);
-    ask_puzzle_settings(run);
-    console_print(console, "OK . . . ENTER A WORD AT EACH QUESTION MARK.\n");
-    console_print(console, "TO REDO THE PREVIOUS WORD, TYPE A HYPHEN (-).\n");
-    console_print(console, "IF YOU RUN OUT OF WORDS BEFORE REACHING THE MAXIMUM YOU SPECIFIED,\n");
-    console_print(console, "TYPE A PERIOD (.).\n");
-    enter_words(run, 0, state.word_count);
-    offer_word_changes(run);
-    prepare_display_list(run);
-    console_print(console, "NOW LET ME PONDER THIS......\n");
-    sort_placement_list(state);
-    construct_puzzle(run);
-    strip_leading_x(state);
-    output_page(run, PageKind::puzzle);
-    output_page(run, PageKind::solution);
+    status = run_dialog(run);
   } catch (const ProgramEnd& end) {
     status = end.status;
   }

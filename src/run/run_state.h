@@ -36,7 +36,7 @@ struct FixedText {
 using Word = FixedText<word_capacity>;
 // Slot i holds the word the user sees as number i + 1.
 using WordTable = std::array<Word, word_slots>;
-// Entry c (1 to 26) is the index of the letter that replaces letter 64 + c.
+// Entry c (1 to 26) is the index of the letter that replaces letter 'A' - 1 + c.
 using SubstitutionKey = std::array<std::int16_t, 27>;
 
 struct RunState {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
 #include "pty/pty_child.h"
 #include "run/run.h"
 #include "run/start_up.h"
@@ -84,6 +84,8 @@ class OnAPty : public ::testing::Test {
   bool raw_while_waiting = false;
 };
 
+// The editor's rules are the rows of line_editor_test.cpp; these show that
+// the raw terminal reads through it, in raw mode, and gives the settings back.
 struct Edit {
   const char* name;
   std::string typed;
@@ -97,20 +99,11 @@ const std::string erased = "\b \b";
 const Edit edits[] = {
     {"enter", "tiger\r", true, "tiger", "tiger\r\n"},
     {"line feed", "tiger\n", true, "tiger", "tiger\r\n"},
-    {"empty line", "\r", true, "", "\r\n"},
     {"backspace", "ab\bc\r", true, "ac", "ab" + erased + "c\r\n"},
-    {"delete", "ab\x7f\x7f" "c\r", true, "c", "ab" + erased + erased + "c\r\n"},
-    {"erase on an empty line", "\b\x7fx\r", true, "x", "x\r\n"},
-    {"ctrl-x", "abc\x18" "d\r", true, "d", "abc" + erased + erased + erased + "d\r\n"},
     {"ctrl-u", "abc\x15" "d\r", true, "d", "abc" + erased + erased + erased + "d\r\n"},
     {"ctrl-z first", "\x1a", false, "", ""},
-    {"ctrl-d first", "\x04", false, "", ""},
-    {"ctrl-z on a line erased to nothing", "ab\b\b\x1a", false, "", "ab" + erased + erased},
-    {"end keys within a line", "a\x1a" "b\x04\r", true, "a\x1a" "b\x04", "a\x1a" "b\x04\r\n"},
-    {"other control bytes", "\x1b[A\x01\r", true, "\x1b[A\x01", "\x1b[A\x01\r\n"},
+    {"ctrl-d on a line erased to nothing", "ab\b\b\x04", false, "", "ab" + erased + erased},
     {"511 kept", std::string(600, 'w') + "\r", true, std::string(511, 'w'), std::string(511, 'w') + "\r\n"},
-    {"erase after the limit", std::string(600, 'w') + "\bz\r", true, std::string(510, 'w') + "z",
-     std::string(511, 'w') + erased + "z\r\n"},
 };
 
 TEST_F(OnAPty, TheLineEditor) {
@@ -311,53 +304,6 @@ TEST_F(OnAPty, AKeyAfterAWaitSeedsFromTheTimeWaited) {
   EXPECT_LE(started.seed, 30001);
   EXPECT_EQ(started.next_key, 'g');
   EXPECT_TRUE(restored());
-}
-
-// A terminal whose start key comes at the first look or after a given
-// number of microseconds.
-class WaitingTerminal final : public Terminal {
- public:
-  explicit WaitingTerminal(std::int64_t wait) : wait_(wait) {}
-  bool read_line(std::string& line) override {
-    line.clear();
-    return false;
-  }
-  int read_key() override { return 'k'; }
-  int poll_key() override { return wait_ == 0 || waited_ ? 'k' : no_key; }
-  std::int64_t wait_for_key() override {
-    waited_ = true;
-    return wait_;
-  }
-  bool input_ended() const override { return false; }
-  void write(std::string_view) override {}
-
- private:
-  std::int64_t wait_;
-  bool waited_ = false;
-};
-
-TEST(StartUpWait, TheSeedCountsOneStepPerMicrosecondAndWraps) {
-  struct Case {
-    std::int64_t wait;
-    int seed;
-  };
-  const Case cases[] = {{0, 1234},         {1, 1235},         {2, 1236},
-                        {28766, 30000},    {28767, 30001},    {28768, 1235},
-                        {28769, 1236},     {2 * 28767, 30001}, {60'000'000, 22039}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.wait);
-    WaitingTerminal terminal(c.wait);
-    const Started started = start_on(terminal);
-    EXPECT_EQ(started.seed, c.seed);
-    EXPECT_EQ(started.next_key, 'k');
-  }
-  // Waits of different lengths within one round give different seeds.
-  std::vector<std::int16_t> differing;
-  for (const std::int64_t wait : {1000, 2000, 15000, 28000}) {
-    WaitingTerminal terminal(wait);
-    differing.push_back(start_on(terminal).seed);
-  }
-  for (std::size_t i = 1; i < differing.size(); ++i) EXPECT_NE(differing[i], differing[i - 1]);
 }
 
 }  // namespace

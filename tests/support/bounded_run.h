@@ -15,7 +15,8 @@
 
 #include "bounded_input.h"
 #include "console/line_terminal.h"
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
+#include "support/string_streams.h"
 #include "run/run_flow.h"
 #include "run_invariants.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
 #include "output/page.h"
 #include "run/edition.h"
 #include "run/run_state.h"

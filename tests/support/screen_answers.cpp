@@ -7,7 +7,8 @@
 
 #include "console/byte_stream.h"
 #include "console/line_terminal.h"
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
+#include "support/string_streams.h"
 #include "run/run_flow.h"
 
 namespace lexiweave::scripted {

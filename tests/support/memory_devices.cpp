@@ -1,4 +1,4 @@
-#include "console/memory_devices.h"
+#include "support/memory_devices.h"
 
 namespace lexiweave {
 

@@ -1,4 +1,4 @@
-#include "console/program.h"
+#include "program.h"
 
 #include <fcntl.h>
 #include <signal.h>

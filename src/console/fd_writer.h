@@ -1,0 +1,44 @@
+// The one way bytes go out to a descriptor: the screen, a page file and the
+// printer's pipe all buffer here and are written out whole.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace lexiweave {
+
+class FdWriter {
+ public:
+  // Bytes are held until this many are waiting, or until flush.
+  static constexpr std::size_t buffer_limit = 1 << 16;
+
+  // fd: where the bytes go; it is not closed here.
+  explicit FdWriter(int fd) : fd_(fd) {}
+  // A descriptor that is opened only when the first bytes go out (a
+  // printer job that must not start empty); -1 from open fails the writer.
+  explicit FdWriter(std::function<int()> open) : open_(std::move(open)) {}
+
+  // Once set (by a signal handler), a flush stops waiting for a descriptor
+  // that does not take its bytes and drops them: the run is ending.
+  void give_up_when(const volatile std::sig_atomic_t* flag) { give_up_ = flag; }
+
+  // Dropped once a write has failed.
+  void write(std::string_view bytes);
+  // Writes out what is held; false once any write has failed.
+  bool flush();
+  bool failed() const { return failed_; }
+  // The descriptor, -1 while it is not open yet.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::function<int()> open_;
+  const volatile std::sig_atomic_t* give_up_ = nullptr;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+}  // namespace lexiweave
