@@ -80,7 +80,7 @@ void write_word_list(Page& page, const RunState& s, const WordTable& list) {
 std::string compose_page(const RunState& s, const Edition& edition, PageKind kind) {
   Page page;
   page.print("                        LEXIWEAVE (TM) %s\n", edition.version_text);
-  page.print("%s", notice_block());
+  page.print("%s", notice_block(edition));
   page.blanks(39 - static_cast<int>(s.heading.size()) / 2);
   page.print("%s\n\n", s.heading.text());
   write_grid(page, s, kind);

@@ -12,8 +12,13 @@ namespace {
 
 std::string crlf(std::string_view text) { return format_text("%s", text); }
 
-std::string head(std::string_view version, std::string_view heading_line) {
-  return crlf("                        LEXIWEAVE (TM) " + std::string(version) + "\n" + notice_block() +
+// The title line and the notice, each line centred in 80 columns.
+std::string head(std::string_view version, std::string_view directions, std::string_view heading_line) {
+  return crlf("                        LEXIWEAVE (TM) " + std::string(version) + "\n" +
+              std::string(21, ' ') + "WORD-SEARCH PUZZLES WOVEN FOR PRINTING\n" +
+              std::string(20, ' ') + "FIND EVERY WORD OF THE LIST IN THE GRID\n" +
+              std::string(directions) + "\n" +
+              std::string(18, ' ') + "YOU MAY COPY AND SHARE THE PUZZLES YOU MAKE\n\n" +
               std::string(heading_line) + "\n\n");
 }
 
@@ -37,13 +42,15 @@ TEST(Page, DogPuzzleAndSolutionByteForByte) {
   const RunState s = dog_puzzle();
   const std::string margin(36, ' ');
   const std::string heading_line = std::string(37, ' ') + "PETS";
+  const std::string k_directions = std::string(18, ' ') + "WORDS RUN DOWN, ACROSS AND ON THE DIAGONALS";
+  const std::string p_directions = std::string(27, ' ') + "WORDS RUN DOWN AND ACROSS";
   EXPECT_EQ(compose_page(s, edition_k(), PageKind::puzzle),
-            head("Version 2.4K", heading_line) +
+            head("Version 2.4K", k_directions, heading_line) +
                 crlf(margin + "D O G Q \n" + margin + "X Y Z W \n" +
                      "\nHere is the word list, decode (if necessary) and find the words in the puzzle.\n\n"
                      "EPH \f"));
   EXPECT_EQ(compose_page(s, edition_p(), PageKind::solution),
-            head("Version 2.4P", heading_line) +
+            head("Version 2.4P", p_directions, heading_line) +
                 crlf(margin + "D-O-G .\n" + margin + "       \n" + margin + ". . . .\n" +
                      "\nHere is the de-coded word list:\n\nDOG \f"));
 }
@@ -56,7 +63,7 @@ TEST(Page, HeadingIsCentredBy39MinusHalfItsLength) {
     const std::string page = compose_page(s, edition_k(), PageKind::puzzle);
     const std::string expected = "\r\n" + std::string(static_cast<std::size_t>(blanks), ' ') +
                                  std::string(static_cast<std::size_t>(length), 'H') + "\r\n\r\n";
-    EXPECT_NE(page.find(crlf(notice_block()) + expected.substr(2)), std::string::npos) << length;
+    EXPECT_NE(page.find(crlf(notice_block(edition_k())) + expected.substr(2)), std::string::npos) << length;
   }
 }
 

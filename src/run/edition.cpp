@@ -12,7 +12,12 @@ constexpr std::array<Direction, 2> p_first_word = {S, E};
 constexpr std::array<Direction, 2> p_random = {S, E};
 
 const Edition k_edition = {
-    "lexiweave-k", "Version 2.4K", k_first_word, k_random, 4,
+    "lexiweave-k",
+    "Version 2.4K",
+    "WORDS RUN DOWN, ACROSS AND ON THE DIAGONALS",
+    k_first_word,
+    k_random,
+    4,
     {{
         {NE, SE, S, E}, {NE, SE, E, S}, {NE, SE, E, S}, {SE, NE, S, E}, {SE, NE, S, E},
         {SE, NE, E, S}, {NE, SE, E, S}, {NE, SE, S, E}, {NE, SE, S, E}, {S, NE, SE, E},
@@ -27,7 +32,12 @@ constexpr std::array<Direction, 4> se{S, E, S, E};
 constexpr std::array<Direction, 4> es{E, S, E, S};
 
 const Edition p_edition = {
-    "lexiweave-p", "Version 2.4P", p_first_word, p_random, 2,
+    "lexiweave-p",
+    "Version 2.4P",
+    "WORDS RUN DOWN AND ACROSS",
+    p_first_word,
+    p_random,
+    2,
     {{
         se, es, es, se, se, es, es, se, se, se, es,
         se, se, es, es, es, se, se, es, es, se, es,

@@ -1,5 +1,5 @@
 // The constants by which the two programs differ: their version text and
-// the directions in which they lay words.
+// the directions in which they lay words, which one notice line tells.
 #pragma once
 
 #include <array>
@@ -15,6 +15,8 @@ inline constexpr int preference_rows = 22;
 struct Edition {
   std::string_view program_name;  // as the user calls it, for messages
   std::string_view version_text;
+  // The notice line that tells the solver which ways the words run.
+  std::string_view directions_notice;
   std::span<const Direction> first_word_directions;
   std::span<const Direction> random_directions;
   int preference_row_length;

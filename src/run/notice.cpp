@@ -5,12 +5,12 @@
 
 namespace lexiweave {
 
-std::string notice_block() {
-  static constexpr std::array<std::string_view, 4> lines = {
-      "COPYRIGHT (C) 2026 THE LEXIWEAVE DEVELOPERS",
+std::string notice_block(const Edition& edition) {
+  const std::array<std::string_view, 4> lines = {
       "WORD-SEARCH PUZZLES WOVEN FOR PRINTING",
+      "FIND EVERY WORD OF THE LIST IN THE GRID",
+      edition.directions_notice,
       "YOU MAY COPY AND SHARE THE PUZZLES YOU MAKE",
-      "LEXIWEAVE IS A TRADEMARK OF ITS MAKERS",
   };
   std::string block;
   for (std::string_view line : lines) {

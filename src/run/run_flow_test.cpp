@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "output/page.h"
 #include "scripted_run.h"
 
@@ -9,6 +11,7 @@ namespace lexiweave {
 namespace {
 
 using testing::lines;
+using testing::plain;
 using testing::run_script;
 using testing::ScriptedRun;
 
@@ -97,7 +100,7 @@ TEST(Setup, HeadingKeepsItsFirst80Characters) {
   EXPECT_EQ(r.state.heading.text(), std::string(80, 'h'));
 }
 
-TEST(Flow, StartScreenKeyIsNotAnAnswerAndTheEditionsDifferOnlyInTheVersion) {
+TEST(Flow, StartScreenKeyIsNotAnAnswerAndTheEditionsDifferInTheVersionAndTheDirections) {
   const std::string script = after_setup({"12", "10", "2"});
   const ScriptedRun k = run_script(script, edition_k());
   const ScriptedRun p = run_script(script, edition_p());
@@ -107,8 +110,28 @@ TEST(Flow, StartScreenKeyIsNotAnAnswerAndTheEditionsDifferOnlyInTheVersion) {
   std::string k_screen = kt.substr(0, end), p_screen = pt.substr(0, pt.find("WHAT IS TO BE"));
   EXPECT_NE(k_screen.find("                              Version 2.4K\n"), std::string::npos);
   k_screen.replace(k_screen.find("2.4K"), 4, "2.4P");
+  const std::string k_directions = std::string(18, ' ') + "WORDS RUN DOWN, ACROSS AND ON THE DIAGONALS\n";
+  const std::string p_directions = std::string(27, ' ') + "WORDS RUN DOWN AND ACROSS\n";
+  ASSERT_NE(k_screen.find(k_directions), std::string::npos) << k_screen;
+  k_screen.replace(k_screen.find(k_directions), k_directions.size(), p_directions);
   EXPECT_EQ(k_screen, p_screen);
   EXPECT_EQ(k.status, 0);
+}
+
+// A handout tells the solver what the screen told its maker: the notice
+// under the title is the same on the start screen and on both pages.
+TEST(Flow, TheStartScreenAndThePagesCarryTheSameNotice) {
+  for (const Edition* edition : {&edition_k(), &edition_p()}) {
+    const ScriptedRun r = run_script(after_setup({"12", "10", "2"}), *edition);
+    const std::string screen = r.text();
+    const std::size_t from = screen.find(std::string(edition->version_text) + "\n") + 13;
+    const std::string notice = screen.substr(from, screen.find("THIS PROGRAM IS") - from);
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 5) << notice;
+    for (PageKind kind : {PageKind::puzzle, PageKind::solution}) {
+      const std::string page = plain(compose_page(r.state, *edition, kind));
+      EXPECT_EQ(page.substr(page.find('\n') + 1, notice.size()), notice) << edition->program_name;
+    }
+  }
 }
 
 TEST(Corrections, ChangeAWordByNumber) {

@@ -8,7 +8,7 @@ void show_start_screen(Run& run) {
   Console& con = run.console;
   console_print(con, "                         LEXIWEAVE (TM)\n");
   console_print(con, "                              %s\n", run.edition.version_text);
-  console_print(con, "%s", notice_block());
+  console_print(con, "%s", notice_block(run.edition));
   console_print(con, "THIS PROGRAM IS A LEXIWEAVE PUZZLE GENERATOR!!\n");
   console_print(con, "THIS PROGRAM TAKES A SET OF INPUT STRINGS, PURGES ALL\n");
   console_print(con, "NON-ALPHABETIC CHARACTERS OUT OF THEM, ARRANGES THEM\n");
