@@ -39,6 +39,9 @@ int program_main(const Edition& edition) {
   keep_standard_descriptors_open();
   // A printer command that dies, or a closed screen, must not kill the run.
   (void)::signal(SIGPIPE, SIG_IGN);  // cannot fail for a valid signal number
+  // A file size limit (ulimit -f) makes a write fail with EFBIG, said as
+  // "Can't write", instead of killing the run halfway through a page.
+  (void)::signal(SIGXFSZ, SIG_IGN);
   if (::isatty(STDIN_FILENO)) {
     RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     return run_with(terminal, edition);

@@ -16,27 +16,6 @@ namespace lexiweave {
 
 namespace {
 
-class FileStream final : public OutputStream {
- public:
-  explicit FileStream(int fd) : OutputStream(Kind::file), fd_(fd), writer_(fd) {}
-  ~FileStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  void write(std::string_view bytes) override { writer_.write(bytes); }
-
-  bool close() override {
-    bool ok = writer_.flush();
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    return ok;
-  }
-
- private:
-  int fd_;
-  FdWriter writer_;
-};
-
 // Starts `lp -s` at the first byte, so that an empty job is never sent, and
 // submits the job when closed. The job fails when lp cannot be started,
 // stops reading, or exits with a non-zero status.
@@ -73,12 +52,13 @@ class PrinterStream final : public OutputStream {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    // We ignore SIGPIPE; lp should not inherit that.
+    // We ignore SIGPIPE and SIGXFSZ; lp should not inherit that.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -109,9 +89,9 @@ class PrinterStream final : public OutputStream {
 }  // namespace
 
 std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_unique<FileStream>(fd);
+  // Opening a FIFO waits for its reader, who must see the question first.
+  if (screen_ != nullptr) screen_->flush();
+  return open_page_file(name, calls_ != nullptr ? *calls_ : system_calls_, program_);
 }
 
 std::unique_ptr<OutputStream> PosixDevices::open_printer() {

@@ -1,0 +1,318 @@
+#include "console/page_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/failure_report.h"
+
+namespace lexiweave {
+
+int FileCalls::create(const char* path, mode_t mode) {
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+ssize_t FileCalls::write(int fd, const char* bytes, std::size_t size) {
+  return ::write(fd, bytes, size);
+}
+
+int FileCalls::fsync(int fd) { return ::fsync(fd); }
+
+int FileCalls::close(int fd) { return ::close(fd); }
+
+int FileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+
+namespace {
+
+// The signals that end a run are held back while a new file exists, so that
+// none of them can end the run between its creation and its rename or
+// removal; one that arrives meanwhile takes effect right after.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, number);
+    active_ = ::sigprocmask(SIG_BLOCK, &held, &previous_) == 0;
+  }
+  ~EndingSignalsHeld() { release(); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  void release() {
+    if (active_) (void)::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    active_ = false;
+  }
+
+ private:
+  sigset_t previous_{};
+  bool active_ = false;
+};
+
+// 0, or the errno of the first failing write.
+int write_all(FileCalls& calls, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = calls.write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+// Refusals that say only that this folder or name cannot take the new file
+// or its rename; writing in place is then the way left. Other errors (a
+// full disk, an I/O error) would hit a write in place as well, and with the
+// old file already emptied.
+bool refused(int error) {
+  return error == EACCES || error == EPERM || error == ENAMETOOLONG || error == EROFS ||
+         error == EBUSY || error == EXDEV;
+}
+
+// The new file's name beside path: ".NAME.XXXXXX". The letters need not be
+// unguessable: the file is created with O_EXCL, and a name that is taken
+// only means another try.
+std::string temporary_name(const std::string& path) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    auto mixed = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    mixed ^= static_cast<unsigned long long>(::getpid()) << 20;
+    for (unsigned char& r : random) {
+      r = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = path.substr(0, base) + "." + path.substr(base) + ".";
+  for (const unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+  return name;
+}
+
+// Creates the new file beside path; its descriptor, or -1 with errno.
+int create_beside(FileCalls& calls, const std::string& path, mode_t mode, std::string& made) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    made = temporary_name(path);
+    const int fd = calls.create(made.c_str(), mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+class PageFileStream final : public OutputStream {
+ public:
+  // Writes into fd, a file opened (and emptied) in place.
+  PageFileStream(FileCalls& calls, std::string_view program, std::string name, int fd)
+      : OutputStream(Kind::file), calls_(calls), program_(program), name_(std::move(name)),
+        fd_(fd) {}
+
+  // Writes into the new file fd at temporary, renamed over target at close.
+  // old_fd is the old file opened for writing (or -1 when there is none),
+  // in case the rename is refused.
+  PageFileStream(FileCalls& calls, std::string_view program, std::string name, int fd,
+                 std::string temporary, std::string target, int old_fd,
+                 std::unique_ptr<EndingSignalsHeld> held)
+      : OutputStream(Kind::file), calls_(calls), program_(program), name_(std::move(name)),
+        fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), old_fd_(old_fd),
+        held_(std::move(held)) {}
+
+  ~PageFileStream() override {
+    if (fd_ >= 0) (void)calls_.close(fd_);
+    remove_new_file();
+  }
+  PageFileStream(const PageFileStream&) = delete;
+  PageFileStream& operator=(const PageFileStream&) = delete;
+
+  // The page stays in memory until close: the old file must not change
+  // before the new one is complete, and a refused rename still needs it.
+  void write(std::string_view bytes) override { bytes_ += bytes; }
+
+  bool close() override {
+    if (fd_ < 0) return false;
+    const int error = temporary_.empty() ? finish_in_place(std::exchange(fd_, -1)) : replace();
+    bytes_.clear();
+    if (error != 0) report_failure(program_, name_, std::strerror(error));
+    return error == 0;
+  }
+
+ private:
+  // 0, or the errno of the step that failed.
+  int finish_in_place(int fd) {
+    int error = write_all(calls_, fd, bytes_);
+    if (calls_.close(fd) != 0 && error == 0) error = errno;
+    return error;
+  }
+
+  int replace() {
+    int error = write_all(calls_, fd_, bytes_);
+    if (error == 0 && calls_.fsync(fd_) != 0) error = errno;
+    if (calls_.close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
+    if (error == 0 && calls_.rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      remove_new_file();
+      return 0;
+    }
+    if (error == 0) error = errno;
+    remove_new_file();
+    if (!refused(error)) return error;
+
+    // The rename was refused (a sticky folder, a mount point); the old file
+    // can still take the page in place.
+    int fd = std::exchange(old_fd_, -1);
+    if (fd < 0) fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno;
+    if (::ftruncate(fd, 0) != 0) {
+      error = errno;
+      (void)::close(fd);
+      return error;
+    }
+    return finish_in_place(fd);
+  }
+
+  void remove_new_file() {
+    if (!temporary_.empty()) (void)::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (old_fd_ >= 0) (void)::close(std::exchange(old_fd_, -1));
+    if (held_) held_->release();
+  }
+
+  FileCalls& calls_;
+  std::string program_;
+  std::string name_;  // as typed, for the report
+  int fd_;
+  std::string temporary_;  // empty when writing in place or once renamed
+  std::string target_;
+  int old_fd_ = -1;
+  std::unique_ptr<EndingSignalsHeld> held_;
+  std::string bytes_;
+};
+
+struct Opener {
+  const std::string& name;
+  FileCalls& calls;
+  std::string_view program;
+
+  std::unique_ptr<OutputStream> refuse(int error) const {
+    report_failure(program, name, std::strerror(error));
+    return nullptr;
+  }
+
+  std::unique_ptr<OutputStream> in_place(int fd) const {
+    return std::make_unique<PageFileStream>(calls, program, name, fd);
+  }
+
+  std::unique_ptr<OutputStream> open_in_place() const {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return refuse(errno);
+    return in_place(fd);
+  }
+
+  // An existing regular file with one name: path is the file itself (a
+  // link's target).
+  std::unique_ptr<OutputStream> replace(const std::string& path) const {
+    // Opening it for writing asks the system whether the user may write it.
+    const int old_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (old_fd < 0) return refuse(errno);
+    const auto empty_in_place = [&] {
+      if (::ftruncate(old_fd, 0) != 0) {
+        const int error = errno;
+        (void)::close(old_fd);
+        return refuse(error);
+      }
+      return in_place(old_fd);
+    };
+    struct stat old {};
+    if (::fstat(old_fd, &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1)
+      return empty_in_place();
+    const uid_t user = ::geteuid();
+    if (user != 0 && old.st_uid != user) return empty_in_place();
+
+    auto held = std::make_unique<EndingSignalsHeld>();
+    std::string temporary;
+    const int fd = create_beside(calls, path, old.st_mode & 0777, temporary);
+    if (fd < 0) {
+      const int error = errno;
+      held.reset();
+      if (refused(error)) return empty_in_place();
+      (void)::close(old_fd);
+      return refuse(error);
+    }
+    // chown clears the set-id bits, so the mode comes after it.
+    struct stat made {};
+    const bool kept = (::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                       (::fstat(fd, &made) == 0 && made.st_uid == old.st_uid &&
+                        made.st_gid == old.st_gid)) &&
+                      ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (!kept) {
+      // A rename would hand the file to another owner or group, or change
+      // who may read it.
+      (void)calls.close(fd);
+      (void)::unlink(temporary.c_str());
+      held.reset();
+      return empty_in_place();
+    }
+    return std::make_unique<PageFileStream>(calls, program, name, fd, std::move(temporary), path,
+                                            old_fd, std::move(held));
+  }
+
+  // A name that does not exist yet.
+  std::unique_ptr<OutputStream> create() const {
+    if (name.empty() || name.ends_with('/')) return open_in_place();
+    auto held = std::make_unique<EndingSignalsHeld>();
+    std::string temporary;
+    // The mode a file created under the name would get.
+    const int fd = create_beside(calls, name, 0666, temporary);
+    if (fd < 0) {
+      // Nothing is lost by creating the name itself; where that fails too,
+      // its reason is the one to say.
+      held.reset();
+      return open_in_place();
+    }
+    return std::make_unique<PageFileStream>(calls, program, name, fd, std::move(temporary), name,
+                                            -1, std::move(held));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls& calls,
+                                             std::string_view program) {
+  const Opener opener{name, calls, program};
+  // A path cannot hold a NUL; the name would stop short of it and name
+  // another file.
+  if (name.find('\0') != std::string::npos) return opener.refuse(EINVAL);
+
+  struct stat found {};
+  if (::stat(name.c_str(), &found) == 0) {
+    if (!S_ISREG(found.st_mode) || found.st_nlink != 1) return opener.open_in_place();
+    struct stat link {};
+    if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      // The link stays as it is; the file it leads to is replaced.
+      char* target = ::realpath(name.c_str(), nullptr);
+      if (target == nullptr) return opener.open_in_place();
+      const std::string path = target;
+      std::free(target);
+      return opener.replace(path);
+    }
+    return opener.replace(name);
+  }
+  struct stat link {};
+  // A link that leads nowhere yet creates its target as the page is opened.
+  if (errno == ENOENT && ::lstat(name.c_str(), &link) != 0) return opener.create();
+  return opener.open_in_place();
+}
+
+}  // namespace lexiweave
