@@ -293,7 +293,10 @@ std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls&
   const Opener opener{name, calls, program};
   // A path cannot hold a NUL; the name would stop short of it and name
   // another file.
-  if (name.find('\0') != std::string::npos) return opener.refuse(EINVAL);
+  if (const std::size_t nul = name.find('\0'); nul != std::string::npos) {
+    report_failure(program, name.substr(0, nul), std::strerror(EINVAL));
+    return nullptr;
+  }
 
   struct stat found {};
   if (::stat(name.c_str(), &found) == 0) {

@@ -2,7 +2,10 @@
 // folder of its own, with a PATH of the test's choosing (a stand-in `lp`
 // first on it, or none at all). The standard output is captured, closed or
 // a broken pipe, and the program is never waited for without bound: one
-// that has not ended in time is killed and reported as hung.
+// that has not ended in time is killed and reported as hung. On request the
+// standard error is captured too, the program runs as another user, under a
+// file size limit, or inside a command that sets up its world (a private
+// mount namespace).
 #pragma once
 
 #include <fcntl.h>
@@ -12,10 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -56,6 +63,14 @@ struct ChildRun {
   int exit_status = -1;
   int signal = 0;
   std::string out;
+  std::string err;  // standard error, when captured
+};
+
+// A user and group to run the program as, through setpriv, with no
+// supplementary groups.
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
 };
 
 struct ChildOptions {
@@ -65,6 +80,16 @@ struct ChildOptions {
   std::string path_variable;     // the PATH the program sees
   StdoutMode stdout_mode = StdoutMode::captured;
   std::chrono::milliseconds limit{20000};
+  bool capture_stderr = false;   // otherwise it is the test's own
+  std::optional<RunAs> run_as;   // the program must be readable by that user
+  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it in 1024-byte blocks.
+  std::optional<rlim_t> file_size_limit;
+  // A command that runs the program: it gets the program's path as its last
+  // argument (e.g. unshare with a shell script that ends in "$1").
+  std::vector<std::string> inside;
+  // Called with all of standard output so far, whenever more of it came;
+  // a test can act on a question the moment it is on the screen.
+  std::function<void(const std::string& screen)> on_output;
 };
 
 // A stand-in command: an executable file.
@@ -86,6 +111,9 @@ inline ChildRun run_child(const ChildOptions& options) {
   int out[2] = {-1, -1};
   if (options.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
+  int err[2] = {-1, -1};
+  if (options.capture_stderr && ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2 failed");
   if (options.stdout_mode == StdoutMode::broken_pipe) {
     ::close(out[0]);
     out[0] = -1;
@@ -98,6 +126,7 @@ inline ChildRun run_child(const ChildOptions& options) {
     posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
   else
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (options.capture_stderr) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
 
   // The program's own signal handling starts from the defaults.
@@ -119,17 +148,36 @@ inline ChildRun run_child(const ChildOptions& options) {
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
 
-  std::string program = options.program;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = options.inside;
+  if (options.run_as) {
+    words.insert(words.end(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(options.run_as->uid),
+                               "--regid=" + std::to_string(options.run_as->gid), "--clear-groups",
+                               "--"});
+  }
+  words.push_back(options.program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // The child inherits the limit; this process has it only for the spawn.
+  rlimit found{};
+  if (options.file_size_limit) {
+    ::getrlimit(RLIMIT_FSIZE, &found);
+    rlimit lowered = found;
+    lowered.rlim_cur = *options.file_size_limit;
+    if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) throw std::runtime_error("setrlimit failed");
+  }
   pid_t child = -1;
-  const int error =
-      ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, env.data());
+  const int error = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), env.data());
+  if (options.file_size_limit) ::setrlimit(RLIMIT_FSIZE, &found);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(input_fd);
   if (out[1] >= 0) ::close(out[1]);
+  if (err[1] >= 0) ::close(err[1]);
   if (error != 0) {
     if (out[0] >= 0) ::close(out[0]);
+    if (err[0] >= 0) ::close(err[0]);
     throw std::runtime_error("posix_spawn failed");
   }
 
@@ -139,18 +187,30 @@ inline ChildRun run_child(const ChildOptions& options) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(left < 0 ? 0 : left);
   };
-  if (out[0] >= 0) {
+  // Both outputs are read as they come, so that neither pipe can fill up
+  // and stop the program.
+  {
     char buffer[65536];
-    for (;;) {
-      pollfd p{out[0], POLLIN, 0};
-      const int ready = ::poll(&p, 1, left_ms());
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&result.out, &result.err};
+    while (p[0].fd >= 0 || p[1].fd >= 0) {
+      const int ready = ::poll(p, 2, left_ms());
       if (ready == 0) break;  // out of time
       if (ready < 0) continue;
-      const ssize_t count = ::read(out[0], buffer, sizeof buffer);
-      if (count <= 0) break;
-      result.out.append(buffer, static_cast<std::size_t>(count));
+      for (int i = 0; i < 2; ++i) {
+        if (p[i].fd < 0 || p[i].revents == 0) continue;
+        const ssize_t count = ::read(p[i].fd, buffer, sizeof buffer);
+        if (count <= 0) {
+          ::close(p[i].fd);
+          p[i].fd = -1;
+          continue;
+        }
+        into[i]->append(buffer, static_cast<std::size_t>(count));
+        if (i == 0 && options.on_output) options.on_output(result.out);
+      }
     }
-    ::close(out[0]);
+    for (const pollfd& q : p)
+      if (q.fd >= 0) ::close(q.fd);
   }
   int status = 0;
   for (;;) {
@@ -170,6 +230,60 @@ inline ChildRun run_child(const ChildOptions& options) {
   }
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+// Whom a test whose point is a permission runs the program as. Root may
+// write everything, so under root it is nobody (65534:65534) through
+// setpriv; any other user is tried as itself.
+struct PermissionUser {
+  std::optional<RunAs> run_as;  // none: the user running the tests
+  std::string unavailable;      // why it cannot be done here; empty when it can
+  std::string who;              // for the test's log
+};
+
+inline PermissionUser permission_user() {
+  PermissionUser user;
+  if (::geteuid() != 0) {
+    user.who = "the user running the tests (uid " + std::to_string(::geteuid()) + ")";
+    return user;
+  }
+  user.run_as = RunAs{65534, 65534};
+  user.who = "uid 65534 through setpriv, as the tests run as root";
+  TempDir folder;
+  std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::group_exec |
+                                                std::filesystem::perms::others_read |
+                                                std::filesystem::perms::others_exec);
+  ChildOptions options;
+  options.program = "/bin/true";
+  options.folder = folder.path;
+  options.path_variable = "/usr/bin:/bin";
+  options.run_as = user.run_as;
+  options.capture_stderr = true;
+  options.limit = std::chrono::milliseconds(5000);
+  try {
+    const ChildRun run = run_child(options);
+    if (!run.exited || run.exit_status != 0)
+      user.unavailable = "setpriv cannot run a command as uid 65534 here: " + run.err;
+  } catch (const std::exception& e) {
+    user.unavailable = std::string("setpriv cannot be started: ") + e.what();
+  }
+  return user;
+}
+
+// A copy of program in folder, which any user may then read and search, so
+// that another user can run it.
+inline std::string copy_for_any_user(const std::string& program,
+                                     const std::filesystem::path& folder) {
+  using std::filesystem::perms;
+  const perms readable = perms::owner_all | perms::group_read | perms::group_exec |
+                         perms::others_read | perms::others_exec;
+  std::filesystem::permissions(folder, readable);
+  const std::filesystem::path copy = folder / std::filesystem::path(program).filename();
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(copy, readable);
+  return copy.string();
 }
 
 struct ProgramResult {
