@@ -43,7 +43,17 @@ class ConsoleStream final : public OutputStream {
 
 void console_write(Console& console, std::string_view bytes) { console.terminal.write(bytes); }
 
-bool read_line(Console& console, std::string& line) { return console.terminal.read_line(line); }
+bool read_line(Console& console, std::string& line) {
+  return console.terminal.read_line(line) != LineRead::ended;
+}
+
+LineRead read_whole_line(Console& console, std::string& line) {
+  const LineRead read = console.terminal.read_line(line);
+  const std::size_t nul = line.find('\0');
+  if (nul == std::string::npos) return read;
+  line.erase(nul);
+  return LineRead::cut;
+}
 
 int read_int(Console& console, std::int16_t& value) {
   std::string& text = console.pending_text;

@@ -18,6 +18,14 @@ struct ProgramEnd {
   int status;
 };
 
+// How a line read ended.
+enum class LineRead {
+  whole,  // the line as typed
+  cut,    // the line lost bytes on the way (it was longer than max_line, or
+          // held a NUL byte); what was kept is given
+  ended,  // the end of input; the line is empty
+};
+
 // The keyboard and screen. Implementations: redirected input read line by
 // line, a real terminal, and byte scripts in tests.
 class Terminal {
@@ -26,9 +34,8 @@ class Terminal {
 
   virtual ~Terminal() = default;
 
-  // One typed line, without its line end, echoed as typed. False reports
-  // the end of input; the line is then empty.
-  virtual bool read_line(std::string& line) = 0;
+  // One typed line, without its line end, echoed as typed.
+  virtual LineRead read_line(std::string& line) = 0;
   // One key without echo: 0 to 255, or -1 at the end of input.
   virtual int read_key() = 0;
   // A key if one is waiting (it is taken), otherwise no_key. Never waits.
@@ -90,6 +97,10 @@ void console_print(Console& console, std::string_view format, const Args&... arg
 
 // Reads a line (at most 511 characters). False reports the end of input.
 bool read_line(Console& console, std::string& line);
+// Reads a line as read_line does, and tells whether it lost bytes, for a
+// caller to whom a shortened line means something else (a file name). A
+// NUL byte counts as lost from there on, whichever terminal kept it.
+LineRead read_whole_line(Console& console, std::string& line);
 
 // Reads a number into value: 1 when one was read, 0 when the answer held no
 // number (value unchanged), -1 at the end of input.

@@ -44,6 +44,59 @@ TEST(LineInput, NulEndsTheLinesText) {
   EXPECT_EQ(all_lines(std::string("ab\0cd\nef\n", 9)), (std::vector<std::string>{"ab", "ef"}));
 }
 
+// A caller to whom a shortened line means another thing (a file name) can
+// tell it from a whole one; the kept bytes are the same either way.
+TEST(LineInput, ALineThatLostBytesIsToldFromAWholeOne) {
+  struct Case {
+    std::string typed;  // one line, with its line end
+    LineRead read;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {std::string(511, 'x') + "\n", LineRead::whole, std::string(511, 'x')},
+      {std::string(512, 'x') + "\r\n", LineRead::cut, std::string(511, 'x')},
+      {std::string(600, 'x') + "\r", LineRead::cut, std::string(511, 'x')},
+      {std::string("ab\0cd\n", 6), LineRead::cut, "ab"},
+      {std::string("ab\0\n", 4), LineRead::cut, "ab"},
+      {std::string("\0\n", 2), LineRead::cut, ""},
+      {"\n", LineRead::whole, ""},
+      {"", LineRead::ended, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.size());
+    StepFixture f(c.read == LineRead::ended ? c.typed : c.typed + "next\n");
+    std::string line;
+    EXPECT_EQ(read_whole_line(f.console, line), c.read);
+    EXPECT_EQ(line, c.kept);
+    if (c.read != LineRead::ended) {
+      EXPECT_EQ(read_whole_line(f.console, line), LineRead::whole);
+      EXPECT_EQ(line, "next");
+    }
+  }
+}
+
+// A terminal that keeps a NUL in the line (the line editor at a terminal
+// does): the console cuts the line there and says so.
+TEST(LineInput, ANulKeptByTheTerminalCountsAsLost) {
+  class KeepingTerminal final : public Terminal {
+   public:
+    LineRead read_line(std::string& line) override {
+      line = std::string("a.txt\0b", 7);
+      return LineRead::whole;
+    }
+    int read_key() override { return -1; }
+    int poll_key() override { return no_key; }
+    std::int64_t wait_for_key() override { return 1; }
+    bool input_ended() const override { return false; }
+    void write(std::string_view) override {}
+  } terminal;
+  MemoryDevices devices;
+  Console console{terminal, devices, {}, Terminal::no_key};
+  std::string line;
+  EXPECT_EQ(read_whole_line(console, line), LineRead::cut);
+  EXPECT_EQ(line, "a.txt");
+}
+
 TEST(LineInput, EchoesWhatItKeeps) {
   StepFixture f("hello\r\n" + std::string(520, 'y') + "\n");
   std::string line;

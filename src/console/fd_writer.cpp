@@ -19,11 +19,15 @@ bool FdWriter::flush() {
   }
   std::size_t done = 0;
   while (!failed_ && done < buffer_.size() && (give_up_ == nullptr || *give_up_ == 0)) {
-    const ssize_t count = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (count > 0)
+    const char* from = buffer_.data() + done;
+    const std::size_t size = buffer_.size() - done;
+    const ssize_t count = write_call_ ? write_call_(fd_, from, size) : ::write(fd_, from, size);
+    if (count > 0) {
       done += static_cast<std::size_t>(count);
-    else if (count < 0 && errno != EINTR)
+    } else if (count < 0 && errno != EINTR) {
       failed_ = true;
+      error_ = errno;
+    }
   }
   buffer_.clear();
   return !failed_;

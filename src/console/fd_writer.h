@@ -2,6 +2,8 @@
 // printer's pipe all buffer here and are written out whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstddef>
 #include <functional>
@@ -21,6 +23,11 @@ class FdWriter {
   // printer job that must not start empty); -1 from open fails the writer.
   explicit FdWriter(std::function<int()> open) : open_(std::move(open)) {}
 
+  // The call that carries the bytes: the system's write unless one is given
+  // (page files take theirs from FileCalls, which a test can make fail).
+  using WriteCall = std::function<ssize_t(int fd, const char* bytes, std::size_t size)>;
+  void write_through(WriteCall call) { write_call_ = std::move(call); }
+
   // Once set (by a signal handler), a flush stops waiting for a descriptor
   // that does not take its bytes and drops them: the run is ending.
   void give_up_when(const volatile std::sig_atomic_t* flag) { give_up_ = flag; }
@@ -30,15 +37,19 @@ class FdWriter {
   // Writes out what is held; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }
+  // The errno of the write that failed; 0 while none has.
+  int error() const { return error_; }
   // The descriptor, -1 while it is not open yet.
   int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
   std::function<int()> open_;
+  WriteCall write_call_;
   const volatile std::sig_atomic_t* give_up_ = nullptr;
   std::string buffer_;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace lexiweave

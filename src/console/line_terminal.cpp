@@ -16,7 +16,7 @@ int LineTerminal::next_byte() {
   return static_cast<unsigned char>(buffer_[at_++]);
 }
 
-bool LineTerminal::next_line(std::string& line) {
+LineRead LineTerminal::next_line(std::string& line) {
   line.clear();
   int byte = next_byte();
   // A CR ends its line at once; the LF of a CR LF pair is skipped here, so
@@ -25,28 +25,33 @@ bool LineTerminal::next_line(std::string& line) {
   after_cr_ = false;
   if (byte < 0) {
     ended_ = true;
-    return false;
+    return LineRead::ended;
   }
 
   bool keeping = true;
+  bool cut = false;
   for (; byte >= 0 && byte != '\n' && byte != '\r'; byte = next_byte()) {
     if (byte == 0) keeping = false;  // a NUL ends the line's text
-    if (keeping && line.size() < max_line) line += static_cast<char>(byte);
+    if (keeping && line.size() < max_line)
+      line += static_cast<char>(byte);
+    else
+      cut = true;
   }
   after_cr_ = byte == '\r';
-  return true;
+  return cut ? LineRead::cut : LineRead::whole;
 }
 
-bool LineTerminal::read_line(std::string& line) {
-  if (!next_line(line)) return false;
+LineRead LineTerminal::read_line(std::string& line) {
+  const LineRead read = next_line(line);
+  if (read == LineRead::ended) return read;
   screen_.write(line);
   screen_.write("\r\n");
-  return true;
+  return read;
 }
 
 int LineTerminal::read_key() {
   std::string line;
-  if (!next_line(line)) return -1;
+  if (next_line(line) == LineRead::ended) return -1;
   return line.empty() ? keys::enter : static_cast<unsigned char>(line[0]);
 }
 

@@ -15,7 +15,7 @@ class LineTerminal final : public Terminal {
  public:
   LineTerminal(ByteSource& input, ByteSink& screen) : input_(input), screen_(screen) {}
 
-  bool read_line(std::string& line) override;
+  LineRead read_line(std::string& line) override;
   int read_key() override;
   // A redirected input always has its answer waiting, so this reads it.
   int poll_key() override { return read_key(); }
@@ -25,8 +25,8 @@ class LineTerminal final : public Terminal {
   void flush() override { screen_.flush(); }
 
  private:
-  // The next line's kept text; false at the end of the input.
-  bool next_line(std::string& line);
+  // The next line's kept text.
+  LineRead next_line(std::string& line);
   int next_byte();
 
   ByteSource& input_;

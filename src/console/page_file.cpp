@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/failure_report.h"
+#include "console/fd_writer.h"
 
 namespace lexiweave {
 
@@ -59,15 +60,11 @@ class EndingSignalsHeld {
 
 // 0, or the errno of the first failing write.
 int write_all(FileCalls& calls, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = calls.write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return 0;
+  FdWriter writer(fd);
+  writer.write_through(
+      [&calls](int to, const char* from, std::size_t size) { return calls.write(to, from, size); });
+  writer.write(bytes);
+  return writer.flush() ? 0 : writer.error();
 }
 
 // Refusals that say only that this folder or name cannot take the new file

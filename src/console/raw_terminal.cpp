@@ -207,7 +207,7 @@ int RawTerminal::take_key(int key) {
   return key;
 }
 
-bool RawTerminal::read_line(std::string& line) {
+LineRead RawTerminal::read_line(std::string& line) {
   line.clear();
   end_if_signalled();
   editor_.clear();
@@ -222,10 +222,10 @@ bool RawTerminal::read_line(std::string& line) {
       if (byte < 0) {
         // The terminal went away; what was typed is still a line.
         line = editor_.line();
-        if (line.empty()) return false;
+        if (line.empty()) return LineRead::ended;
         screen_.write("\r\n");
         send();
-        return true;
+        return LineRead::whole;
       }
       step = editor_.feed(static_cast<unsigned char>(byte));
     }
@@ -237,11 +237,11 @@ bool RawTerminal::read_line(std::string& line) {
         if (byte == keys::enter) drop_lf_after_cr();
         line = editor_.line();
         send();
-        return true;
+        return LineRead::whole;
       case Edit::end_of_input:
         // The input goes on after it.
         send();
-        return false;
+        return LineRead::ended;
       default:
         break;
     }

@@ -36,7 +36,8 @@ class RawTerminal final : public Terminal {
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
-  bool read_line(std::string& line) override;
+  // The editor refuses keys beyond max_line, so no line is ever cut here.
+  LineRead read_line(std::string& line) override;
   int read_key() override;
   int poll_key() override;
   std::int64_t wait_for_key() override;

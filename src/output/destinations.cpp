@@ -19,8 +19,9 @@ void write_page_file(Run& run, PageKind kind, std::string_view page_name) {
   Console& con = run.console;
   console_print(con, "Enter a file name to receive the %s.\n", page_name);
   std::string file_name;
-  read_line(con, file_name);
-  const auto file = open_output(con, file_name);
+  // A name that lost bytes (a line too long, a NUL) would name another file.
+  const bool whole = read_whole_line(con, file_name) != LineRead::cut;
+  const auto file = whole ? open_output(con, file_name) : nullptr;
   if (!file) {
     console_print(con, "Can't open %s!!\n", file_name);
     return;

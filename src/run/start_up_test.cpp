@@ -38,9 +38,9 @@ Started start_on(Terminal& terminal) {
 class WaitingTerminal final : public Terminal {
  public:
   explicit WaitingTerminal(std::int64_t wait) : wait_(wait) {}
-  bool read_line(std::string& line) override {
+  LineRead read_line(std::string& line) override {
     line.clear();
-    return false;
+    return LineRead::ended;
   }
   int read_key() override { return 'k'; }
   int poll_key() override { return wait_ == 0 || waited_ ? 'k' : no_key; }

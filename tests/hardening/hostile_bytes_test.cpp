@@ -71,10 +71,25 @@ TEST(HostileBytes, EveryLineEndGivesTheSameRun) {
   expect_same_run(run(unterminated), lf);
 }
 
+constexpr std::size_t file_name_lines[] = {12, 15};
+
+// A file name that lost bytes would name another file, so it is refused;
+// every other answer means what its kept bytes mean.
 TEST(HostileBytes, NulEndsTheTextOfEveryLine) {
   Answers hostile = base;
   for (std::string& line : hostile) line += std::string(1, '\0') + junk;
-  expect_same_run(run(join(hostile)), run(join(base)));
+  const BoundedRun plain = run(join(base));
+  const BoundedRun r = run(join(hostile));
+  EXPECT_EQ(r.status, plain.status);
+  EXPECT_TRUE(r.devices.files.empty());
+  EXPECT_EQ(r.devices.printer_jobs, plain.devices.printer_jobs);
+  EXPECT_NE(r.screen.find("\r\npuzzle.txt\r\nCan't open puzzle.txt!!\r\n"), std::string::npos);
+  EXPECT_NE(r.screen.find("\r\nsolution.txt\r\nCan't open solution.txt!!\r\n"),
+            std::string::npos);
+
+  Answers whole_names = hostile;
+  for (std::size_t i : file_name_lines) whole_names[i] = base[i];
+  expect_same_run(run(join(whole_names)), plain);
 }
 
 TEST(HostileBytes, HundredThousandByteAnswersMeanWhatTheirKeptBytesMean) {
@@ -129,12 +144,17 @@ TEST(HostileBytes, HugeCopiesAnswerPrintsTheClampedNumberOfWholeCopies) {
             std::string::npos);
 }
 
-TEST(HostileBytes, HundredThousandByteFileNameKeepsItsFirst511) {
+// Its first 511 bytes would name another file: it is refused with them.
+TEST(HostileBytes, HundredThousandByteFileNameIsRefused) {
   Answers answers = base;
   answers[12] = std::string(100000, 'f');
   const BoundedRun r = run(join(answers));
-  ASSERT_EQ(r.devices.files.size(), 2u);
-  EXPECT_EQ(r.devices.files.count(std::string(511, 'f')), 1u);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.devices.files.size(), 1u);
+  EXPECT_EQ(r.devices.files.count("solution.txt"), 1u);
+  const std::string kept(511, 'f');
+  EXPECT_NE(r.screen.find("\r\n" + kept + "\r\nCan't open " + kept + "!!\r\n"),
+            std::string::npos);
 }
 
 // Only Y and y are yes, only A, a, R and r act at the approval: a key with
@@ -208,6 +228,7 @@ TEST(HostileBytes, FileNamesAreTakenByteForByte) {
   struct Case {
     std::string typed;
     std::string file;  // "" when the page goes to the console
+    bool refused = false;  // the name lost bytes: nothing is opened
   };
   const std::vector<Case> cases = {
       {"p\x1b[0m\xff;rm -rf x|lp $(id)", "p\x1b[0m\xff;rm -rf x|lp $(id)"},
@@ -218,8 +239,8 @@ TEST(HostileBytes, FileNamesAreTakenByteForByte) {
       {"\x1b" "CON:", "\x1b" "CON:"},
       {"../puzzle.txt", "../puzzle.txt"},
       {"coN:", ""},
-      {std::string("CON:\0.txt", 9), ""},
-      {std::string("a.txt\0CON:", 10), "a.txt"},
+      {std::string("CON:\0.txt", 9), "", true},
+      {std::string("a.txt\0CON:", 10), "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -227,7 +248,13 @@ TEST(HostileBytes, FileNamesAreTakenByteForByte) {
     answers[12] = c.typed;
     const BoundedRun r = run(join(answers));
     EXPECT_EQ(r.devices.files.count("solution.txt"), 1u);
-    if (c.file.empty()) {
+    if (c.refused) {
+      EXPECT_EQ(r.devices.files.size(), 1u);
+      const std::string kept = c.typed.substr(0, c.typed.find('\0'));
+      EXPECT_NE(r.screen.find("\r\nCan't open " + kept + "!!\r\n"), std::string::npos);
+      EXPECT_EQ(r.screen.find("\r\n                        LEXIWEAVE (TM) Version 2.4K"),
+                std::string::npos);
+    } else if (c.file.empty()) {
       EXPECT_EQ(r.devices.files.size(), 1u);
       EXPECT_NE(r.screen.find("\r\n                        LEXIWEAVE (TM) Version 2.4K"),
                 std::string::npos);

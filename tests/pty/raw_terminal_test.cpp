@@ -112,7 +112,7 @@ TEST_F(OnAPty, TheLineEditor) {
     RawTerminal terminal(keyboard, screen[1]);
     type_when_asked(edit.typed);
     std::string line = "old";
-    EXPECT_EQ(terminal.read_line(line), edit.result);
+    EXPECT_EQ(terminal.read_line(line) != LineRead::ended, edit.result);
     join();
     EXPECT_TRUE(raw_while_waiting);
     EXPECT_EQ(line, edit.line);
@@ -128,18 +128,18 @@ TEST_F(OnAPty, TypeaheadAndLineEnds) {
   RawTerminal terminal(keyboard, screen[1]);
   type_when_asked("ab\r\ncd\ry\rz");
   std::string line;
-  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "ab");
   join();
   EXPECT_TRUE(restored());
-  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "cd");
   EXPECT_EQ(terminal.read_key(), 'y');
   EXPECT_EQ(terminal.read_key(), 13);
   EXPECT_EQ(terminal.read_key(), 'z');
   EXPECT_TRUE(restored());
   type_when_asked("\n");
-  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "");
   EXPECT_EQ(shown(), "ab\r\ncd\r\n\r\n");
 }
@@ -236,11 +236,11 @@ TEST_F(OnAPty, AHangUpEndsTheInputForGood) {
     std::this_thread::sleep_for(50ms);
     ::close(master);
   });
-  EXPECT_TRUE(terminal.read_line(line));
+  EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   closer.join();
   master = -1;
   EXPECT_EQ(line, "ab");
-  EXPECT_FALSE(terminal.read_line(line));
+  EXPECT_EQ(terminal.read_line(line), LineRead::ended);
   EXPECT_EQ(line, "");
   EXPECT_TRUE(terminal.input_ended());
   EXPECT_EQ(terminal.read_key(), -1);
@@ -252,7 +252,7 @@ TEST_F(OnAPty, AHangUpEndsTheInputForGood) {
 class RecordingTerminal final : public Terminal {
  public:
   explicit RecordingTerminal(Terminal& inner) : inner_(inner) {}
-  bool read_line(std::string& line) override { return inner_.read_line(line); }
+  LineRead read_line(std::string& line) override { return inner_.read_line(line); }
   int read_key() override { return inner_.read_key(); }
   int poll_key() override { return inner_.poll_key(); }
   std::int64_t wait_for_key() override { return waits.emplace_back(inner_.wait_for_key()); }

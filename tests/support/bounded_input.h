@@ -77,7 +77,7 @@ class BudgetedTerminal final : public Terminal {
                    int budget = reads_after_end_budget)
       : inner_(inner), on_exhausted_(std::move(on_exhausted)), budget_(budget) {}
 
-  bool read_line(std::string& line) override {
+  LineRead read_line(std::string& line) override {
     count_read();
     return inner_.read_line(line);
   }

@@ -156,7 +156,7 @@ class SeededTerminal final : public Terminal {
  public:
   SeededTerminal(LineTerminal& lines, std::int64_t polls) : lines_(lines), polls_(polls) {}
 
-  bool read_line(std::string& line) override { return lines_.read_line(line); }
+  LineRead read_line(std::string& line) override { return lines_.read_line(line); }
   int read_key() override { return lines_.read_key(); }
   int poll_key() override {
     if (polls_ > 0 && !waited_) return no_key;
