@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/line_terminal.h"
 #include "console/posix_devices.h"
 #include "console/raw_terminal.h"
+#include "console/signals.h"
 #include "run/run_flow.h"
 
 namespace lexiweave {
@@ -25,8 +27,9 @@ void keep_standard_descriptors_open() {
       (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
 }
 
-int run_with(Terminal& terminal, const Edition& edition) {
-  PosixDevices devices(edition.program_name, &terminal);
+int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& signals) {
+  PrinterWatch printer{&signals, lp_progress_limit_from(std::getenv("LEXIWEAVE_LP_TIMEOUT"))};
+  PosixDevices devices(edition.program_name, &terminal, nullptr, printer);
   Console console{terminal, devices, {}, Terminal::no_key};
   RunState state;
   RandomSource random;
@@ -42,14 +45,23 @@ int program_main(const Edition& edition) {
   // A file size limit (ulimit -f) makes a write fail with EFBIG, said as
   // "Can't write", instead of killing the run halfway through a page.
   (void)::signal(SIGXFSZ, SIG_IGN);
-  if (::isatty(STDIN_FILENO)) {
-    RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    return run_with(terminal, edition);
+  SignalWatch signals;
+  try {
+    if (::isatty(STDIN_FILENO)) {
+      RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO, &signals);
+      return run_with(terminal, edition, signals);
+    }
+    FdSource input(STDIN_FILENO, &signals);
+    FdSink screen(STDOUT_FILENO, &signals);
+    LineTerminal terminal(input, screen);
+    return run_with(terminal, edition, signals);
+  } catch (...) {
+    // An exception that nothing handles would end the program without
+    // unwinding; caught here, it has unwound the run (the terminal has its
+    // settings back, a printer job being fed is cancelled) and only then
+    // ends the program as it would have.
+    throw;
   }
-  FdSource input(STDIN_FILENO);
-  FdSink screen(STDOUT_FILENO);
-  LineTerminal terminal(input, screen);
-  return run_with(terminal, edition);
 }
 
 }  // namespace lexiweave

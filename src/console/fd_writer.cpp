@@ -24,6 +24,8 @@ bool FdWriter::flush() {
     const ssize_t count = write_call_ ? write_call_(fd_, from, size) : ::write(fd_, from, size);
     if (count > 0) {
       done += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EAGAIN && wait_) {
+      if (!wait_(fd_)) failed_ = true;
     } else if (count < 0 && errno != EINTR) {
       failed_ = true;
       error_ = errno;

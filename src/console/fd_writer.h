@@ -31,13 +31,17 @@ class FdWriter {
   // Once set (by a signal handler), a flush stops waiting for a descriptor
   // that does not take its bytes and drops them: the run is ending.
   void give_up_when(const volatile std::sig_atomic_t* flag) { give_up_ = flag; }
+  // A descriptor that does not block (O_NONBLOCK) waits here whenever it
+  // takes no byte; false gives up, failing the writer.
+  void wait_with(std::function<bool(int fd)> wait_writable) { wait_ = std::move(wait_writable); }
 
   // Dropped once a write has failed.
   void write(std::string_view bytes);
   // Writes out what is held; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }
-  // The errno of the write that failed; 0 while none has.
+  // The errno of the write that failed; 0 while none has, or when the wait
+  // or the open failed instead.
   int error() const { return error_; }
   // The descriptor, -1 while it is not open yet.
   int fd() const { return fd_; }
@@ -47,6 +51,7 @@ class FdWriter {
   std::function<int()> open_;
   WriteCall write_call_;
   const volatile std::sig_atomic_t* give_up_ = nullptr;
+  std::function<bool(int)> wait_;
   std::string buffer_;
   bool failed_ = false;
   int error_ = 0;

@@ -1,13 +1,18 @@
 #include "console/posix_devices.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
+#include "console/failure_report.h"
 #include "console/fd_writer.h"
 
 extern char** environ;
@@ -16,43 +21,186 @@ namespace lexiweave {
 
 namespace {
 
-// Starts `lp -s` at the first byte, so that an empty job is never sent, and
+using Clock = std::chrono::steady_clock;
+
+// How long a job that is being ended has after TERM before KILL.
+constexpr auto lp_kill_grace = std::chrono::seconds(2);
+// How often a wait for lp to exit looks; lp's exit cannot be polled.
+constexpr int exit_look_ms = 5;
+
+int ms_until(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// The command line of a job.
+std::vector<std::string> lp_arguments() { return {"lp", "-s"}; }
+
+// Starts lp at the first byte, so that an empty job is never sent, and
 // submits the job when closed. The job fails when lp cannot be started,
-// stops reading, or exits with a non-zero status.
+// stops reading, exits with a non-zero status, or makes no progress within
+// the limit; close reports why on standard error.
+//
+// lp runs in a process group of its own, which is what is ended. A job
+// that is not closed normally (a signal, an error unwinding the run) is
+// cancelled: lp is ended and reaped before its input is closed, so that it
+// never sees the end of a half-fed job and prints nothing.
 class PrinterStream final : public OutputStream {
  public:
-  explicit PrinterStream(Terminal* screen)
-      : OutputStream(Kind::printer), screen_(screen), writer_([this] { return start_lp(); }) {}
-  ~PrinterStream() override { close(); }
+  PrinterStream(std::string_view program, Terminal* screen, const PrinterWatch& watch)
+      : OutputStream(Kind::printer),
+        program_(program),
+        screen_(screen),
+        watch_(watch),
+        writer_([this] { return start_lp(); }) {
+    writer_.wait_with([this](int) { return wait_writable(); });
+  }
+  ~PrinterStream() override { cancel(); }
+  PrinterStream(const PrinterStream&) = delete;
+  PrinterStream& operator=(const PrinterStream&) = delete;
 
-  void write(std::string_view bytes) override { writer_.write(bytes); }
+  void write(std::string_view bytes) override {
+    end_if_signalled();
+    writer_.write(bytes);
+    note_write_error();
+  }
 
   bool close() override {
-    if (!writer_.flush()) ok_ = false;
+    end_if_signalled();
+    writer_.flush();
+    note_write_error();
     if (pipe_ >= 0) {
       ::close(pipe_);
       pipe_ = -1;
     }
+    if (child_ > 0) wait_for_exit();
+    if (failed_) {
+      if (screen_ != nullptr) screen_->flush();
+      report_failure(program_, "lp", reason_);
+    }
+    return !failed_;
+  }
+
+ private:
+  void fail(std::string reason) {
+    if (!failed_) reason_ = std::move(reason);
+    failed_ = true;
+  }
+
+  std::string no_progress() const {
+    return "no progress for " + std::to_string(watch_.progress_limit.count()) + " s";
+  }
+
+  void end_if_signalled() {
+    if (watch_.signals == nullptr || watch_.signals->caught() == 0) return;
+    cancel();
+    watch_.signals->end_if_caught();
+  }
+
+  // Called when the pipe is full: waits until it takes bytes again. lp that
+  // takes none within the limit is ended, and the writer gives up.
+  bool wait_writable() {
+    const auto deadline = Clock::now() + watch_.progress_limit;
+    for (;;) {
+      end_if_signalled();
+      const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
+      pollfd watched[2] = {{pipe_, POLLOUT, 0}, {wake, POLLIN, 0}};
+      const int ready = ::poll(watched, wake >= 0 ? 2 : 1, ms_until(deadline));
+      if (ready > 0 && watched[0].revents != 0) return true;
+      if (ready == 0 && Clock::now() >= deadline) {
+        cancel();
+        fail(no_progress());
+        return false;
+      }
+    }
+  }
+
+  // lp stopped reading (EPIPE): its exit, if it fails, says more.
+  void note_write_error() {
+    if (writer_.error() != 0) fail(std::strerror(writer_.error()));
+  }
+
+  // Reaps lp after its input was closed, within the limit.
+  void wait_for_exit() {
+    const auto deadline = Clock::now() + watch_.progress_limit;
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(child_, &status, WNOHANG);
+      if (done == child_) {
+        child_ = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+          reason_ = "exited with status " + std::to_string(WEXITSTATUS(status));
+          failed_ = true;
+        } else if (WIFSIGNALED(status)) {
+          reason_ = "killed by signal " + std::to_string(WTERMSIG(status));
+          failed_ = true;
+        }
+        return;
+      }
+      if (done < 0 && errno != EINTR) {
+        // Not ours to wait for (SIGCHLD ignored by someone): no status, so
+        // no proof that the job went through.
+        child_ = -1;
+        fail(std::strerror(errno));
+        return;
+      }
+      end_if_signalled();
+      if (Clock::now() >= deadline) {
+        cancel();
+        fail(no_progress());
+        return;
+      }
+      const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
+      pollfd watched{wake, POLLIN, 0};
+      (void)::poll(&watched, wake >= 0 ? 1 : 0, std::min(exit_look_ms, ms_until(deadline)));
+    }
+  }
+
+  // Ends lp's process group (TERM, then KILL), reaps lp, and only then
+  // closes its input. Never throws: it also runs while the run unwinds.
+  void cancel() {
     if (child_ > 0) {
+      ::kill(-child_, SIGTERM);
+      const auto deadline = Clock::now() + lp_kill_grace;
+      while (!has_ended(child_) && Clock::now() < deadline)
+        (void)::poll(nullptr, 0, std::min(exit_look_ms, ms_until(deadline)));
+      // lp, ended or not, is not reaped yet, so its group's id is still its
+      // own: whatever else it started goes too.
+      ::kill(-child_, SIGKILL);
       int status = 0;
       while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
       }
       child_ = -1;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok_ = false;
     }
-    return ok_;
+    if (pipe_ >= 0) {
+      ::close(pipe_);
+      pipe_ = -1;
+    }
   }
 
- private:
+  // Whether lp has exited, leaving it to be reaped.
+  static bool has_ended(pid_t child) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+      return errno != EINTR;  // nothing left to wait for
+    return info.si_pid == child;
+  }
+
   // The write end of lp's standard input, or -1 when lp cannot be started.
   int start_lp() {
     if (screen_ != nullptr) screen_->flush();
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      fail(std::strerror(errno));
+      return -1;
+    }
+    // Only our end waits with poll; lp reads as usual.
+    (void)::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    // We ignore SIGPIPE and SIGXFSZ; lp should not inherit that.
+    // We ignore SIGPIPE and SIGXFSZ; lp should not inherit that, nor a
+    // blocked signal.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -60,18 +208,26 @@ class PrinterStream final : public OutputStream {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    char lp[] = "lp";
-    char silent[] = "-s";
-    char* argv[] = {lp, silent, nullptr};
+    std::vector<std::string> arguments = lp_arguments();
+    std::vector<char*> argv(arguments.size() + 1, nullptr);
+    std::transform(arguments.begin(), arguments.end(), argv.begin(),
+                   [](std::string& argument) { return argument.data(); });
     pid_t child = -1;
-    const int error = ::posix_spawnp(&child, lp, &actions, &attributes, argv, environ);
+    const int error =
+        ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(ends[0]);
     if (error != 0) {
       ::close(ends[1]);
+      fail(std::strerror(error));
       return -1;
     }
     child_ = child;
@@ -79,10 +235,13 @@ class PrinterStream final : public OutputStream {
     return pipe_;
   }
 
+  std::string program_;
   Terminal* screen_;
+  PrinterWatch watch_;
   pid_t child_ = -1;
   int pipe_ = -1;
-  bool ok_ = true;
+  bool failed_ = false;
+  std::string reason_;  // why the job failed
   FdWriter writer_;  // last: its first flush starts lp, which sets the fields above
 };
 
@@ -95,7 +254,19 @@ std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name)
 }
 
 std::unique_ptr<OutputStream> PosixDevices::open_printer() {
-  return std::make_unique<PrinterStream>(screen_);
+  return std::make_unique<PrinterStream>(program_, screen_, printer_);
+}
+
+std::chrono::seconds lp_progress_limit_from(const char* value) {
+  if (value == nullptr || *value == 0) return lp_progress_limit;
+  long seconds = 0;
+  for (const char* c = value; *c != 0; ++c) {
+    if (*c < '0' || *c > '9') return lp_progress_limit;
+    seconds = seconds * 10 + (*c - '0');
+    if (seconds > 3600) return lp_progress_limit;
+  }
+  if (seconds < 1) return lp_progress_limit;
+  return std::chrono::seconds(seconds);
 }
 
 }  // namespace lexiweave

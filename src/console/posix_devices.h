@@ -2,13 +2,31 @@
 // service: a printer job feeds the standard input of `lp -s`, found on PATH.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/page_file.h"
+#include "console/signals.h"
 
 namespace lexiweave {
+
+// An lp that takes no byte, or does not exit once its input is closed, for
+// this long is ended and its job counts as failed; a slow print server may
+// need more (LEXIWEAVE_LP_TIMEOUT).
+constexpr std::chrono::seconds lp_progress_limit{60};
+
+// The limit that LEXIWEAVE_LP_TIMEOUT sets: whole seconds from 1 to 3600;
+// any other value, or none (null), leaves lp_progress_limit.
+std::chrono::seconds lp_progress_limit_from(const char* value);
+
+// How printer jobs are watched.
+struct PrinterWatch {
+  // Where the ending signals are seen; none in tests run in this process.
+  const SignalWatch* signals = nullptr;
+  std::chrono::seconds progress_limit = lp_progress_limit;
+};
 
 class PosixDevices final : public Devices {
  public:
@@ -18,8 +36,8 @@ class PosixDevices final : public Devices {
   // calls: the system calls page files are written with, when not the
   // system's own.
   explicit PosixDevices(std::string_view program, Terminal* screen = nullptr,
-                        FileCalls* calls = nullptr)
-      : program_(program), screen_(screen), calls_(calls) {}
+                        FileCalls* calls = nullptr, PrinterWatch printer = {})
+      : program_(program), screen_(screen), calls_(calls), printer_(printer) {}
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
   std::unique_ptr<OutputStream> open_printer() override;
 
@@ -28,6 +46,7 @@ class PosixDevices final : public Devices {
   Terminal* screen_;
   FileCalls* calls_;
   FileCalls system_calls_;
+  PrinterWatch printer_;
 };
 
 }  // namespace lexiweave

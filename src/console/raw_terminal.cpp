@@ -5,47 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 
 namespace lexiweave {
 
 namespace {
 
-constexpr std::array<int, 4> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 // How long the rest of a key that the line editor holds the start of may
 // take to arrive.
 constexpr int rest_of_key_ms = 50;
-
-// What the signal handler may touch. A handler reaches nothing but
-// statics, so this is the one piece of program state kept here rather
-// than passed in; it describes the one RawTerminal alive.
-struct SignalShared {
-  int keyboard = -1;
-  termios found{};                      // written only while raw is 0
-  volatile std::sig_atomic_t raw = 0;   // the terminal may be in raw mode
-  volatile std::sig_atomic_t caught = 0;
-  int wake = -1;                        // write end of the wake-up pipe
-  bool in_use = false;
-};
-SignalShared shared;
-
-extern "C" void note_ending_signal(int number) {
-  const int saved_errno = errno;
-  if (shared.raw) {
-    ::tcsetattr(shared.keyboard, TCSANOW, &shared.found);
-    shared.raw = 0;
-  }
-  if (shared.caught == 0) shared.caught = number;
-  // A read may be about to wait: the byte wakes its poll, so a signal that
-  // arrives just before the wait is not missed.
-  [[maybe_unused]] const ssize_t ignored = ::write(shared.wake, "s", 1);
-  errno = saved_errno;
-}
 
 void set_terminal(int fd, const termios& settings) {
   while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
@@ -74,45 +43,14 @@ class RawTerminal::RawMode {
   bool entered_ = false;
 };
 
-RawTerminal::RawTerminal(int keyboard, int screen) : keyboard_(keyboard), screen_(screen) {
-  assert(!shared.in_use);
+RawTerminal::RawTerminal(int keyboard, int screen, SignalWatch* signals)
+    : keyboard_(keyboard), screen_(screen), signals_(signals) {
   // After a signal the run is over: a screen that does not take its bytes
   // (output stopped with Ctrl-S) must not hold the end up.
-  screen_.give_up_when(&shared.caught);
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  shared.in_use = true;
-  shared.keyboard = keyboard_;
-  shared.wake = wake_[1];
-  shared.raw = 0;
-  shared.caught = 0;
-
-  struct sigaction action {};
-  action.sa_handler = note_ending_signal;
-  sigemptyset(&action.sa_mask);
-  for (const int number : ending_signals) sigaddset(&action.sa_mask, number);
-  action.sa_flags = 0;  // no SA_RESTART: a waiting read must see EINTR
-  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-    struct sigaction& previous = previous_[i];
-    if (::sigaction(ending_signals[i], nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;
-    handled_[i] = ::sigaction(ending_signals[i], &action, nullptr) == 0;
-  }
+  if (signals_ != nullptr) screen_.give_up_when(signals_->caught_flag());
 }
 
-RawTerminal::~RawTerminal() {
-  send();
-  for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-    // A hung-up terminal ends the input a moment before the kernel sends
-    // SIGHUP; the handler stays to absorb it, so that the run still ends by
-    // itself with the status it has chosen.
-    if (ended_ && ending_signals[i] == SIGHUP) continue;
-    if (handled_[i]) ::sigaction(ending_signals[i], &previous_[i], nullptr);
-  }
-  shared.wake = -1;
-  shared.in_use = false;
-  for (const int fd : wake_)
-    if (fd >= 0) ::close(fd);
-}
+RawTerminal::~RawTerminal() { send(); }
 
 bool RawTerminal::enter_raw() {
   termios found{};
@@ -124,10 +62,7 @@ bool RawTerminal::enter_raw() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   found_ = found;
-  shared.found = found;
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // found before raw
-  shared.raw = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (signals_ != nullptr) signals_->terminal_raw(keyboard_, found);
   set_terminal(keyboard_, raw);
   return true;
 }
@@ -136,12 +71,11 @@ void RawTerminal::leave_raw() {
   // Even when the handler has restored already: it may have run before
   // raw mode was set.
   set_terminal(keyboard_, found_);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  shared.raw = 0;
+  if (signals_ != nullptr) signals_->terminal_restored();
 }
 
 void RawTerminal::end_if_signalled() {
-  if (shared.caught != 0) throw ProgramEnd{128 + shared.caught};
+  if (signals_ != nullptr) signals_->end_if_caught();
 }
 
 void RawTerminal::send() {
@@ -161,8 +95,9 @@ RawTerminal::Fill RawTerminal::fill(RawMode& raw, int timeout_ms) {
   end_if_signalled();
   raw.enter();
   for (;;) {
-    pollfd watched[2] = {{keyboard_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    const int ready = ::poll(watched, wake_[0] >= 0 ? 2 : 1, timeout_ms);
+    const int wake = signals_ != nullptr ? signals_->wake_fd() : -1;
+    pollfd watched[2] = {{keyboard_, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = ::poll(watched, wake >= 0 ? 2 : 1, timeout_ms);
     // Looked at before the keyboard: a hang-up comes with its SIGHUP.
     end_if_signalled();
     if (ready < 0) {

@@ -3,7 +3,6 @@
 // terminal settings always given back.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include "console/console.h"
 #include "console/fd_writer.h"
 #include "console/line_editor.h"
+#include "console/signals.h"
 
 namespace lexiweave {
 
@@ -20,18 +20,14 @@ namespace lexiweave {
 // read waits; every read gives the settings back as it found them, also
 // when it ends the run.
 //
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run with 128 + the signal's
-// number. Their handler only gives the terminal its settings back (so that
-// even a SIGKILL after it leaves a usable shell) and notes the signal; the
-// waiting read, or the next screen write, then ends the run by throwing
-// ProgramEnd, so that every exit goes through main. A signal that was
-// ignored when the program started (nohup, a background job of a script)
-// stays ignored. Only one RawTerminal may exist at a time.
+// With a signal watch, the ending signals (console/signals.h) give the
+// terminal its settings back at once and end the run: the waiting read, or
+// the next screen write, throws ProgramEnd.
 class RawTerminal final : public Terminal {
  public:
   // keyboard: a terminal; screen: where the screen bytes go (usually the
   // same terminal).
-  RawTerminal(int keyboard, int screen);
+  RawTerminal(int keyboard, int screen, SignalWatch* signals = nullptr);
   ~RawTerminal() override;
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
@@ -74,9 +70,7 @@ class RawTerminal final : public Terminal {
   bool ended_ = false;
   EditKeys keys_ = EditKeys::standard();
   LineEditor editor_{keys_};
-  int wake_[2] = {-1, -1};
-  std::array<struct sigaction, 4> previous_{};
-  std::array<bool, 4> handled_{};
+  SignalWatch* signals_;
 };
 
 }  // namespace lexiweave

@@ -88,6 +88,21 @@ PtyChild::PtyChild(const Options& options) {
     if (screen_file_ < 0) throw std::runtime_error("cannot create the screen file");
   }
 
+  // Built before the fork: the child only calls what is safe there.
+  std::vector<std::string> environment = options.environment;
+  const auto replaced = [&](std::string_view entry) {
+    for (const std::string& e : options.environment)
+      if (entry.substr(0, e.find('=') + 1) == std::string_view(e).substr(0, e.find('=') + 1)) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!replaced(*e)) environment.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : environment) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::string program = options.program;
+  char* argv[] = {program.data(), nullptr};
+
   started_ = Clock::now();
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
@@ -101,7 +116,7 @@ PtyChild::PtyChild(const Options& options) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) ::signal(number, SIG_DFL);
     if (options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
-    ::execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+    ::execve(program.c_str(), argv, env.data());
     ::_exit(127);
   }
   ::close(slave);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lexiweave::testing {
 
@@ -35,6 +36,9 @@ class PtyChild {
     // Standard output to this file instead of the terminal (the screen then
     // survives a hang-up).
     std::filesystem::path screen_file;
+    // More of the environment, as "NAME=VALUE", each replacing its name
+    // (a PATH with a stand-in `lp`).
+    std::vector<std::string> environment;
   };
 
   explicit PtyChild(const Options& options);

@@ -321,5 +321,46 @@ TEST_P(AtTerminal, TheStartScreenWaitsWithoutUsingTheProcessor) {
   expect_restored(child);
 }
 
+// TERM while the program waits for a hung `lp` (taking no byte, or not
+// exiting once its job is in) ends the run within a second, cancels the
+// job and gives the terminal back. The printer code is shared, so one
+// edition is tried.
+TEST(AtTerminalPrinting, TermDuringAHungPrinterEndsTheRunAtOnce) {
+  for (const char* copies : {"1", "32767"}) {
+    SCOPED_TRACE(std::string(copies) + " copies");
+    TempDir directory;
+    TempDir commands;
+    write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '" + commands.path.string() +
+                                            "/started'\nexec sleep 100000\n");
+    PtyChild::Options o;
+    o.program = LEXIWEAVE_K;
+    o.directory = directory.path;
+    o.typed_before = "g";
+    o.environment = {"PATH=" + commands.path.string()};
+    PtyChild child(o);
+    std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+    steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
+    steps.push_back({"copies of the puzzle do you want to print? ", copies});
+    answer(child, steps);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(commands.path / "started") &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(commands.path / "started"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // lp is being waited for
+    const auto signalled = std::chrono::steady_clock::now();
+    child.send_signal(SIGTERM);
+    const Finished end = child.finish();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 143);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(child.rest().find("Can't print"), std::string::npos);
+    EXPECT_TRUE(same_settings(child.settings(), child.found()))
+        << "the terminal was not given back its settings";
+  }
+}
+
 }  // namespace
 }  // namespace lexiweave::testing

@@ -5,7 +5,9 @@
 // that has not ended in time is killed and reported as hung. On request the
 // standard error is captured too, the program runs as another user, under a
 // file size limit, or inside a command that sets up its world (a private
-// mount namespace).
+// mount namespace). It may start with signals ignored or blocked, as under
+// `trap '' HUP` or a parent that ignores SIGCHLD, and be sent a signal once a
+// file appears (a stand-in `lp` that says it has started).
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +18,9 @@
 #include <unistd.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +69,15 @@ struct ChildRun {
   int signal = 0;
   std::string out;
   std::string err;  // standard error, when captured
+  // From the signal of ChildOptions::signal_when to the program's end; -1
+  // when it was never sent.
+  double seconds_after_signal = -1;
+};
+
+// A signal sent to the program once a file exists.
+struct SignalWhen {
+  std::filesystem::path file;  // empty: never
+  int number = 0;
 };
 
 // A user and group to run the program as, through setpriv, with no
@@ -90,7 +104,44 @@ struct ChildOptions {
   // Called with all of standard output so far, whenever more of it came;
   // a test can act on a question the moment it is on the screen.
   std::function<void(const std::string& screen)> on_output;
+  // More of the environment, as "NAME=VALUE" (PATH is path_variable).
+  std::vector<std::string> environment;
+  // Standard error into the standard output's pipe, where the order of the
+  // two shows (instead of capture_stderr).
+  bool stderr_to_stdout = false;
+  // Ignored, or blocked, when the program starts; every other signal has
+  // its default action and is not blocked.
+  std::vector<int> ignored_signals;
+  std::vector<int> blocked_signals;
+  SignalWhen signal_when;
 };
+
+// Whether no process of the group (a stand-in `lp` and whatever it
+// started, as it runs in a group of its own) is still running. One that was
+// killed a moment ago may still be on its way out, so this waits a little;
+// a zombie left for init to reap counts as gone.
+inline bool process_group_gone(pid_t group) {
+  const auto running = [group] {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      // After the command's parentheses: state, parent, group.
+      const std::string stat = read_file(entry.path() / "stat");
+      const std::size_t end = stat.rfind(')');
+      if (end == std::string::npos) continue;
+      std::istringstream fields(stat.substr(end + 1));
+      char state = 0;
+      long parent = 0;
+      long its_group = 0;
+      if (fields >> state >> parent >> its_group && its_group == group && state != 'Z') return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (running()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::usleep(10000);
+  }
+  return true;
+}
 
 // A stand-in command: an executable file.
 inline void write_command(const std::filesystem::path& path, const std::string& bytes) {
@@ -127,23 +178,40 @@ inline ChildRun run_child(const ChildOptions& options) {
   else
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   if (options.capture_stderr) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  if (options.stderr_to_stdout && out[1] >= 0)
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
 
-  // The program's own signal handling starts from the defaults.
+  // The program's own signal handling starts from the defaults, but for
+  // what the test asks. An ignored signal can only be inherited: this
+  // process ignores it for the moment of the spawn.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigfillset(&defaults);
+  for (const int number : options.ignored_signals) sigdelset(&defaults, number);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int number : options.blocked_signals) sigaddset(&blocked, number);
+  posix_spawnattr_setsigmask(&attributes, &blocked);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<struct sigaction> own(options.ignored_signals.size());
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(options.ignored_signals[i], &ignore, &own[i]);
+  }
 
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).substr(0, 5) != "PATH=") env_text.emplace_back(*e);
+  std::vector<std::string> env_text = options.environment;
   env_text.push_back("PATH=" + options.path_variable);
+  const auto replaced = [&](std::string_view entry) {
+    for (const std::string& e : env_text)
+      if (entry.substr(0, e.find('=') + 1) == e.substr(0, e.find('=') + 1)) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!replaced(*e)) env_text.emplace_back(*e);
   std::vector<char*> env;
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
@@ -170,6 +238,8 @@ inline ChildRun run_child(const ChildOptions& options) {
   pid_t child = -1;
   const int error = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), env.data());
   if (options.file_size_limit) ::setrlimit(RLIMIT_FSIZE, &found);
+  for (std::size_t i = 0; i < own.size(); ++i)
+    ::sigaction(options.ignored_signals[i], &own[i], nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(input_fd);
@@ -187,6 +257,17 @@ inline ChildRun run_child(const ChildOptions& options) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(left < 0 ? 0 : left);
   };
+  bool signal_pending = !options.signal_when.file.empty();
+  Clock::time_point signal_sent;
+  // Looked at often while the signal is still to be sent.
+  const auto next_look_ms = [&] {
+    if (signal_pending && std::filesystem::exists(options.signal_when.file)) {
+      ::kill(child, options.signal_when.number);
+      signal_sent = Clock::now();
+      signal_pending = false;
+    }
+    return signal_pending ? std::min(left_ms(), 5) : left_ms();
+  };
   // Both outputs are read as they come, so that neither pipe can fill up
   // and stop the program.
   {
@@ -194,9 +275,9 @@ inline ChildRun run_child(const ChildOptions& options) {
     pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&result.out, &result.err};
     while (p[0].fd >= 0 || p[1].fd >= 0) {
-      const int ready = ::poll(p, 2, left_ms());
-      if (ready == 0) break;  // out of time
-      if (ready < 0) continue;
+      const int ready = ::poll(p, 2, next_look_ms());
+      if (ready == 0 && left_ms() == 0) break;  // out of time
+      if (ready <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (p[i].fd < 0 || p[i].revents == 0) continue;
         const ssize_t count = ::read(p[i].fd, buffer, sizeof buffer);
@@ -214,6 +295,7 @@ inline ChildRun run_child(const ChildOptions& options) {
   }
   int status = 0;
   for (;;) {
+    next_look_ms();
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
     if (left_ms() == 0) {
@@ -224,6 +306,8 @@ inline ChildRun run_child(const ChildOptions& options) {
     }
     ::usleep(2000);
   }
+  if (!options.signal_when.file.empty() && !signal_pending)
+    result.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
   if (!result.hung && WIFEXITED(status)) {
     result.exited = true;
     result.exit_status = WEXITSTATUS(status);
