@@ -92,21 +92,33 @@ TEST_F(PrinterJob, AFailingJobIsSaidWhyAndTheRunGoesOn) {
     const char* copies;
     const char* reason;
     double at_least_seconds;
+    std::vector<std::string> inside;  // the command the program runs in
   };
+  // Only the descriptors of the standard streams and of the signal watch's
+  // pipe fit under this limit: the pipe to lp does not. The sanitizers'
+  // runtime needs descriptors of its own, so it is not tried under them.
+  const std::vector<std::string> few_descriptors = {"/bin/sh", "-c", "ulimit -n 5; exec \"$0\""};
+#ifdef __SANITIZE_ADDRESS__
+  constexpr bool descriptors_of_its_own = true;
+#else
+  constexpr bool descriptors_of_its_own = false;
+#endif
   const Case cases[] = {
-      {"lp missing", nullptr, "1", "No such file or directory", 0},
-      {"lp not executable", "", "1", "Permission denied", 0},
-      {"lp exits 1", "cat >/dev/null; exit 1", "400", "exited with status 1", 0},
+      {"lp missing", nullptr, "1", "No such file or directory", 0, {}},
+      {"lp not executable", "", "1", "Permission denied", 0, {}},
+      {"lp exits 1", "cat >/dev/null; exit 1", "400", "exited with status 1", 0, {}},
       {"lp sleeps for ever, the job in the pipe", "exec sleep 100000", "1",
-       "no progress for 2 s", 2},
-      {"lp sleeps for ever, the pipe full", "exec sleep 100000", "400", "no progress for 2 s", 2},
+       "no progress for 2 s", 2, {}},
+      {"lp sleeps for ever, the pipe full", "exec sleep 100000", "400", "no progress for 2 s", 2, {}},
       {"lp ignores INT and TERM", "trap '' INT TERM; while :; do sleep 1; done", "400",
-       "no progress for 2 s", 4},
+       "no progress for 2 s", 4, {}},
       {"lp reads all, then hangs", "cat >/dev/null; echo > \"$here/eof\"; exec sleep 100000", "400",
-       "no progress for 2 s", 2},
+       "no progress for 2 s", 2, {}},
+      {"no free descriptor", "cat >/dev/null", "1", "Too many open files", 0, few_descriptors},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.inside.empty() && descriptors_of_its_own) continue;
     for (const char* name : {"lp", "pid", "eof", "started"})
       std::filesystem::remove(commands.path / name);
     if (c.body == nullptr) {
@@ -118,6 +130,7 @@ TEST_F(PrinterJob, AFailingJobIsSaidWhyAndTheRunGoesOn) {
     ChildOptions o = options(printing(c.copies));
     o.capture_stderr = false;
     o.stderr_to_stdout = true;
+    o.inside = c.inside;
     const auto start = std::chrono::steady_clock::now();
     const ChildRun r = run(o);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -321,16 +321,23 @@ TEST_P(AtTerminal, TheStartScreenWaitsWithoutUsingTheProcessor) {
   expect_restored(child);
 }
 
-// TERM while the program waits for a hung `lp` (taking no byte, or not
-// exiting once its job is in) ends the run within a second, cancels the
-// job and gives the terminal back. The printer code is shared, so one
+// TERM, or Ctrl-C, while the program waits for a hung `lp` (taking no
+// byte, or not exiting once its job is in) ends the run within a second,
+// ends `lp` and gives the terminal back. The printer code is shared, so one
 // edition is tried.
 TEST(AtTerminalPrinting, TermDuringAHungPrinterEndsTheRunAtOnce) {
-  for (const char* copies : {"1", "32767"}) {
-    SCOPED_TRACE(std::string(copies) + " copies");
+  struct Case {
+    const char* copies;
+    bool control_c;  // typed; otherwise TERM is sent
+  };
+  for (const Case& c : {Case{"1", false}, Case{"32767", false}, Case{"32767", true}}) {
+    const char* copies = c.copies;
+    SCOPED_TRACE(std::string(copies) + " copies" + (c.control_c ? ", Ctrl-C" : ", TERM"));
     TempDir directory;
     TempDir commands;
-    write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\ntouch '" + commands.path.string() +
+    const std::string here = commands.path.string();
+    write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" + here +
+                                            "/pid'\ntouch '" + here +
                                             "/started'\nexec sleep 100000\n");
     PtyChild::Options o;
     o.program = LEXIWEAVE_K;
@@ -349,12 +356,16 @@ TEST(AtTerminalPrinting, TermDuringAHungPrinterEndsTheRunAtOnce) {
     ASSERT_TRUE(std::filesystem::exists(commands.path / "started"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // lp is being waited for
     const auto signalled = std::chrono::steady_clock::now();
-    child.send_signal(SIGTERM);
+    if (c.control_c)
+      child.type("\x03");
+    else
+      child.send_signal(SIGTERM);
     const Finished end = child.finish();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 143);
+    EXPECT_EQ(end.status, c.control_c ? 130 : 143);
+    EXPECT_TRUE(process_group_gone(std::stoi(read_file(commands.path / "pid"))));
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(child.rest().find("Can't print"), std::string::npos);
     EXPECT_TRUE(same_settings(child.settings(), child.found()))
