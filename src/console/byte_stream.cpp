@@ -19,7 +19,13 @@ std::size_t FdSource::read_some(char* buffer, std::size_t size) {
     }
     const ssize_t count = ::read(fd_, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return 0;
+    // An input that does not block has no answer yet: it is not the end.
+    // With a watch, the poll above waits for it.
+    if (errno == EAGAIN) {
+      if (signals_ == nullptr) wait_until_ready(fd_, POLLIN);
+    } else if (errno != EINTR) {
+      return 0;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // tests and the fuzzer bring strings (tests/support/string_streams.h).
 #pragma once
 
+#include <poll.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,10 +25,13 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() {}
+  // Why the bytes stopped going out (an errno); 0 while they go.
+  virtual int error() const { return 0; }
 };
 
-// Reads a file descriptor; a read error counts as the end of the input.
-// With a watch, an ending signal ends a waiting read, and the run.
+// Reads a file descriptor; a read error counts as the end of the input,
+// but a descriptor that does not block (O_NONBLOCK) is waited for. With a
+// watch, an ending signal ends a waiting read, and the run.
 class FdSource final : public ByteSource {
  public:
   explicit FdSource(int fd, const SignalWatch* signals = nullptr) : fd_(fd), signals_(signals) {}
@@ -37,15 +42,21 @@ class FdSource final : public ByteSource {
   const SignalWatch* signals_;
 };
 
-// Buffers writes to a file descriptor until flush. Write errors (a closed
-// or broken standard output) are dropped: the dialog must still end. With
-// a watch, a write after an ending signal ends the run, and what is still
-// buffered then is dropped, so that a screen that takes no bytes cannot
-// hold the end up.
+// Buffers writes to a file descriptor until flush. After a write error (a
+// full disk, a broken standard output) the bytes are dropped: the dialog
+// must still end. With a watch, a write after an ending signal ends the
+// run, and what is still buffered then is dropped, so that a screen that
+// takes no bytes cannot hold the end up.
 class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd, const SignalWatch* signals = nullptr) : signals_(signals), writer_(fd) {
-    if (signals != nullptr) writer_.give_up_when(signals->caught_flag());
+    if (signals == nullptr) return;
+    writer_.give_up_when(signals->caught_flag());
+    // A slow reader is waited for, but not past a signal.
+    writer_.wait_with([signals](int ready_fd) {
+      signals->wait_until_ready(ready_fd, POLLOUT);
+      return true;
+    });
   }
   ~FdSink() override { flush(); }
   void write(std::string_view bytes) override {
@@ -53,6 +64,7 @@ class FdSink final : public ByteSink {
     writer_.write(bytes);
   }
   void flush() override { writer_.flush(); }
+  int error() const override { return writer_.error(); }
 
  private:
   const SignalWatch* signals_;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
+#include "console/failure_report.h"
 #include "console/keys.h"
 
 namespace lexiweave {
@@ -111,6 +114,14 @@ bool key_ready(Console& console) {
 std::int64_t wait_for_key(Console& console) { return console.terminal.wait_for_key(); }
 
 bool input_ended(const Console& console) { return console.terminal.input_ended(); }
+
+bool screen_failed(const Console& console) { return console.terminal.screen_error() != 0; }
+
+void report_screen_failure(const Console& console, std::string_view program) {
+  const int error = console.terminal.screen_error();
+  if (error == 0 || error == EPIPE) return;
+  report_failure(program, "standard output", std::strerror(error));
+}
 
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name) {
   if (equals_ignoring_case(name, "CON:")) return std::make_unique<ConsoleStream>(console.terminal);

@@ -49,6 +49,9 @@ class Terminal {
   virtual void write(std::string_view bytes) = 0;
   // Sends what write has buffered.
   virtual void flush() {}
+  // Why the screen stopped taking bytes (an errno); 0 while it takes them.
+  // Once it has failed, what is written to it is dropped.
+  virtual int screen_error() const { return 0; }
 };
 
 // Where a page goes: the console, the printer or a file.
@@ -116,6 +119,15 @@ bool key_ready(Console& console);
 std::int64_t wait_for_key(Console& console);
 // True once the input has ended for good.
 bool input_ended(const Console& console);
+
+// Whether the screen has stopped taking bytes (a full disk, a reader that
+// went away). The dialog goes on regardless: its pages and print jobs are
+// made as answered.
+bool screen_failed(const Console& console);
+// Says on standard error why the screen failed, as
+// "PROGRAM: standard output: REASON"; nothing when it did not fail or when
+// its reader went away (EPIPE), who needs no telling.
+void report_screen_failure(const Console& console, std::string_view program);
 
 // "CON:", "PRN:" and "LST:" (in any case) are the console and the printer
 // and never fail; any other name is a file, created or emptied. Null when

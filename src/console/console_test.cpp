@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/visible_text.h"
 #include "scripted_run.h"
 
 namespace lexiweave {
@@ -105,6 +106,32 @@ TEST(LineInput, EchoesWhatItKeeps) {
   EXPECT_EQ(f.screen.bytes(), "hello\r\n" + std::string(511, 'y') + "\r\n");
   EXPECT_FALSE(read_line(f.console, line));
   EXPECT_EQ(f.screen.bytes().size(), 7u + 513u);  // nothing echoed at the end
+}
+
+// What an answers file types reaches the screen only as text: a terminal
+// must not act on its escape sequences.
+TEST(LineInput, EchoShowsControlBytesAsText) {
+  StepFixture f("\x1b]0;title\x07\x1b[2J\tok\x7f\xc2\x9b""1m\xc3\xa9\n");
+  std::string line;
+  read_line(f.console, line);
+  EXPECT_EQ(line, "\x1b]0;title\x07\x1b[2J\tok\x7f\xc2\x9b""1m\xc3\xa9");  // kept as typed
+  EXPECT_EQ(f.screen.bytes(), "^[]0;title^G^[[2J\tok^?M-^[1m\xc3\xa9\r\n");
+}
+
+TEST(VisibleText, ControlBytesInCaretNotationAndEveryOtherBytePasses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("\0", 1), "^@"},
+      {"\x01\x07\x08\x0a\x0d\x1b\x1f", "^A^G^H^J^M^[^_"},
+      {"\x7f", "^?"},
+      {"a\tb", "a\tb"},  // tab is text
+      {" ~", " ~"},
+      {"\xc2\x80\xc2\x9b\xc2\x9f", "M-^@M-^[M-^_"},  // the C1 controls in UTF-8
+      {"\xc2\xa0\xc2\x7f\xc3\xa9\xe2\x82\xac", "\xc2\xa0\xc2^?\xc3\xa9\xe2\x82\xac"},
+      {"\xc2\xc2\x9b", "\xc2M-^["},
+      {"\x9b\x80\xff\xc2", "\x9b\x80\xff\xc2"},  // not UTF-8 C1: passes as typed
+      {"", ""},
+  };
+  for (const auto& [typed, shown] : cases) EXPECT_EQ(visible_text(typed), shown) << typed;
 }
 
 TEST(LineInput, InputEndsOnlyWhenAReadHasMetTheEnd) {

@@ -1,9 +1,12 @@
 #include "console/failure_report.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "console/fd_writer.h"
 
 namespace lexiweave {
 
@@ -14,6 +17,10 @@ void report_failure(std::string_view program, std::string_view name, std::string
   while (!rest.empty()) {
     const ssize_t count = ::write(STDERR_FILENO, rest.data(), rest.size());
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) {
+      wait_until_ready(STDERR_FILENO, POLLOUT);
+      continue;
+    }
     if (count <= 0) return;
     rest.remove_prefix(static_cast<std::size_t>(count));
   }

@@ -1,5 +1,6 @@
 #include "console/fd_writer.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,9 @@ bool FdWriter::flush() {
       done += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EAGAIN && wait_) {
       if (!wait_(fd_)) failed_ = true;
+    } else if (count < 0 && errno == EAGAIN) {
+      // A reader slower than the program: the bytes wait for it.
+      wait_until_ready(fd_, POLLOUT);
     } else if (count < 0 && errno != EINTR) {
       failed_ = true;
       error_ = errno;
@@ -33,6 +37,11 @@ bool FdWriter::flush() {
   }
   buffer_.clear();
   return !failed_;
+}
+
+void wait_until_ready(int fd, short events) {
+  pollfd watched{fd, events, 0};
+  (void)::poll(&watched, 1, -1);  // EINTR: the caller looks at the signal
 }
 
 }  // namespace lexiweave

@@ -32,7 +32,8 @@ class FdWriter {
   // that does not take its bytes and drops them: the run is ending.
   void give_up_when(const volatile std::sig_atomic_t* flag) { give_up_ = flag; }
   // A descriptor that does not block (O_NONBLOCK) waits here whenever it
-  // takes no byte; false gives up, failing the writer.
+  // takes no byte; false gives up, failing the writer. Without it, the
+  // descriptor alone is polled.
   void wait_with(std::function<bool(int fd)> wait_writable) { wait_ = std::move(wait_writable); }
 
   // Dropped once a write has failed.
@@ -56,5 +57,10 @@ class FdWriter {
   bool failed_ = false;
   int error_ = 0;
 };
+
+// For a descriptor that does not block (O_NONBLOCK) and has just answered
+// EAGAIN: waits until it is ready for events (POLLIN or POLLOUT), or has
+// hung up, or a signal came; the caller then tries again.
+void wait_until_ready(int fd, short events);
 
 }  // namespace lexiweave

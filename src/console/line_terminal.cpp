@@ -1,5 +1,7 @@
 #include "console/line_terminal.h"
 
+#include "console/visible_text.h"
+
 namespace lexiweave {
 
 int LineTerminal::next_byte() {
@@ -44,7 +46,7 @@ LineRead LineTerminal::next_line(std::string& line) {
 LineRead LineTerminal::read_line(std::string& line) {
   const LineRead read = next_line(line);
   if (read == LineRead::ended) return read;
-  screen_.write(line);
+  screen_.write(visible_text(line));
   screen_.write("\r\n");
   return read;
 }

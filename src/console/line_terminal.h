@@ -23,6 +23,7 @@ class LineTerminal final : public Terminal {
   bool input_ended() const override { return ended_; }
   void write(std::string_view bytes) override { screen_.write(bytes); }
   void flush() override { screen_.flush(); }
+  int screen_error() const override { return screen_.error(); }
 
  private:
   // The next line's kept text.

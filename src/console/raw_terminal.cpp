@@ -47,7 +47,12 @@ RawTerminal::RawTerminal(int keyboard, int screen, SignalWatch* signals)
     : keyboard_(keyboard), screen_(screen), signals_(signals) {
   // After a signal the run is over: a screen that does not take its bytes
   // (output stopped with Ctrl-S) must not hold the end up.
-  if (signals_ != nullptr) screen_.give_up_when(signals_->caught_flag());
+  if (signals_ == nullptr) return;
+  screen_.give_up_when(signals_->caught_flag());
+  screen_.wait_with([signals](int fd) {
+    signals->wait_until_ready(fd, POLLOUT);
+    return true;
+  });
 }
 
 RawTerminal::~RawTerminal() { send(); }

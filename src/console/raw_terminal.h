@@ -40,6 +40,7 @@ class RawTerminal final : public Terminal {
   bool input_ended() const override { return ended_; }
   void write(std::string_view bytes) override;
   void flush() override;
+  int screen_error() const override { return screen_.error(); }
 
  private:
   class RawMode;

@@ -1,6 +1,7 @@
 #include "console/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -83,6 +84,11 @@ const volatile std::sig_atomic_t* SignalWatch::caught_flag() const { return &sta
 
 void SignalWatch::end_if_caught() const {
   if (state.caught != 0) throw ProgramEnd{128 + state.caught};
+}
+
+void SignalWatch::wait_until_ready(int fd, short events) const {
+  pollfd watched[2] = {{fd, events, 0}, {wake_fd(), POLLIN, 0}};
+  (void)::poll(watched, wake_fd() >= 0 ? 2 : 1, -1);  // EINTR: the caller looks again
 }
 
 void SignalWatch::terminal_raw(int fd, const termios& found) {

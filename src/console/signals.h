@@ -43,6 +43,9 @@ class SignalWatch {
   // Readable once a signal has been caught (and from then on): a wait
   // polls it beside what it waits for.
   int wake_fd() const { return wake_[0]; }
+  // Waits until fd is ready for events (POLLIN or POLLOUT) or a signal has
+  // been caught: the wait of a descriptor that does not block (EAGAIN).
+  void wait_until_ready(int fd, short events) const;
 
   // While the terminal is in raw mode, the handler restores `found` first.
   // `found` is copied before raw mode is marked, so the handler never sees

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/visible_text.h"
+
 namespace lexiweave {
 
 namespace {
@@ -12,7 +14,7 @@ void report_failed_close(Run& run, const OutputStream& stream, const std::string
   if (stream.kind() == OutputStream::Kind::printer)
     console_print(run.console, "Can't print the %s!!\n", page_name);
   else if (stream.kind() == OutputStream::Kind::file)
-    console_print(run.console, "Can't write %s!!\n", file_name);
+    console_print(run.console, "Can't write %s!!\n", visible_text(file_name));
 }
 
 void write_page_file(Run& run, PageKind kind, std::string_view page_name) {
@@ -23,7 +25,7 @@ void write_page_file(Run& run, PageKind kind, std::string_view page_name) {
   const bool whole = read_whole_line(con, file_name) != LineRead::cut;
   const auto file = whole ? open_output(con, file_name) : nullptr;
   if (!file) {
-    console_print(con, "Can't open %s!!\n", file_name);
+    console_print(con, "Can't open %s!!\n", visible_text(file_name));
     return;
   }
   write_page(*file, run.state, run.edition, kind);

@@ -1,5 +1,6 @@
 #include "output/page.h"
 
+#include "console/visible_text.h"
 #include "run/notice.h"
 
 namespace lexiweave {
@@ -77,12 +78,16 @@ void write_word_list(Page& page, const RunState& s, const WordTable& list) {
 
 }  // namespace
 
-std::string compose_page(const RunState& s, const Edition& edition, PageKind kind) {
+std::string compose_page(const RunState& s, const Edition& edition, PageKind kind,
+                         PageReader reader) {
   Page page;
   page.print("                        LEXIWEAVE (TM) %s\n", edition.version_text);
   page.print("%s", notice_block(edition));
   page.blanks(39 - static_cast<int>(s.heading.size()) / 2);
-  page.print("%s\n\n", s.heading.text());
+  if (reader == PageReader::screen)
+    page.print("%s\n\n", visible_text(s.heading.text()));
+  else
+    page.print("%s\n\n", s.heading.text());
   write_grid(page, s, kind);
   if (kind == PageKind::puzzle) {
     page.print("\nHere is the word list, decode (if necessary) and find the words in the puzzle.\n\n");
@@ -96,7 +101,8 @@ std::string compose_page(const RunState& s, const Edition& edition, PageKind kin
 }
 
 void write_page(OutputStream& stream, const RunState& state, const Edition& edition, PageKind kind) {
-  stream.write(compose_page(state, edition, kind));
+  const bool on_screen = stream.kind() == OutputStream::Kind::console;
+  stream.write(compose_page(state, edition, kind, on_screen ? PageReader::screen : PageReader::device));
 }
 
 }  // namespace lexiweave

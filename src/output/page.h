@@ -11,8 +11,15 @@ namespace lexiweave {
 
 enum class PageKind { puzzle = 1, solution = 2 };
 
+// Who gets a page: a file or the printer keeps the heading's bytes as
+// typed (a printer's control codes may be meant); the screen shows them as
+// visible text, starting where the file has them.
+enum class PageReader { device, screen };
+
 // One whole page, title line to form feed, with CR LF line ends.
-std::string compose_page(const RunState& state, const Edition& edition, PageKind kind);
+std::string compose_page(const RunState& state, const Edition& edition, PageKind kind,
+                         PageReader reader = PageReader::device);
+// The page for the stream's kind of reader.
 void write_page(OutputStream& stream, const RunState& state, const Edition& edition, PageKind kind);
 
 }  // namespace lexiweave

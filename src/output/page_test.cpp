@@ -67,6 +67,21 @@ TEST(Page, HeadingIsCentredBy39MinusHalfItsLength) {
   }
 }
 
+// A heading typed with control bytes: a file and the printer get them as
+// typed, the screen as text, starting in the column the file has.
+TEST(Page, OnTheScreenTheHeadingIsVisibleTextWhereTheFileHasIt) {
+  RunState s = dog_puzzle();
+  s.heading.assign("\x1b[1mBIG\x07");
+  for (const PageKind kind : {PageKind::puzzle, PageKind::solution}) {
+    std::string page = compose_page(s, edition_k(), kind);
+    const std::string typed = "\r\n" + std::string(35, ' ') + "\x1b[1mBIG\x07\r\n";
+    const std::size_t at = page.find(typed);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(compose_page(s, edition_k(), kind, PageReader::screen),
+              page.replace(at, typed.size(), "\r\n" + std::string(35, ' ') + "^[[1mBIG^G\r\n"));
+  }
+}
+
 TEST(Page, WidestGridRowsAre80Characters) {
   RunState s;
   s.width = 40;

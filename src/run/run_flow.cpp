@@ -129,6 +129,13 @@ int run_program(RunState& state, const Edition& edition, Console& console, Rando
     status = end.status;
   }
   console.terminal.flush();
+  if (screen_failed(console)) {
+    report_screen_failure(console, edition.program_name);
+    // A signal, Ctrl-C or the end of the input say more about the run than
+    // the lost screen, so their statuses stand.
+    constexpr int screen_lost = 3;
+    if (status == 0) status = screen_lost;
+  }
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "output/page.h"
 #include "scripted_run.h"
@@ -313,6 +314,30 @@ TEST(Pages, FailuresAreReportedAndTheRunGoesOn) {
                                   "Can't print the solution!!\n"));
 }
 
+// Names are typed: they reach the devices as typed and the screen as text.
+TEST(Pages, ControlBytesOfANameAndTheHeadingAreShownAsText) {
+  std::string script = to_pages({"Y", "a\x1b[2Jb", "0", "Y", "c\x07""d", "0"});
+  ScriptedRun r = run_script(script, edition_k(), [](MemoryDevices& d) {
+    d.unopenable.insert("a\x1b[2Jb");
+    d.unwritable.insert("c\x07""d");
+  });
+  EXPECT_NE(dialog(r).find("a^[[2Jb\nCan't open a^[[2Jb!!\n"), std::string::npos);
+  EXPECT_NE(dialog(r).find("c^Gd\nCan't write c^Gd!!\n"), std::string::npos);
+  EXPECT_EQ(r.devices.files.count("c\x07""d"), 1u);
+
+  const std::size_t heading = script.find("ANIMALS");
+  ASSERT_NE(heading, std::string::npos);
+  script.replace(heading, 7, "ANI\x1b]0;x\x07MALS");
+  r = run_script(script.substr(0, script.find("a\x1b")) + lines({"CON:", "0", "Y", "s.txt", "0"}));
+  EXPECT_EQ(r.status, 0);
+  const std::string device_page = compose_page(r.state, edition_k(), PageKind::puzzle);
+  EXPECT_NE(device_page.find("ANI\x1b]0;x\x07MALS"), std::string::npos);
+  EXPECT_EQ(r.screen.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.screen.find(compose_page(r.state, edition_k(), PageKind::puzzle, PageReader::screen)),
+            std::string::npos);
+  EXPECT_EQ(r.devices.files.at("s.txt"), compose_page(r.state, edition_k(), PageKind::solution));
+}
+
 TEST(Pages, EndOfInputTakesTheDefaults) {
   ScriptedRun r = run_script(to_pages({"Y"}));
   EXPECT_EQ(r.status, 0);
@@ -354,6 +379,34 @@ TEST(EndOfInput, AfterTheWordsEveryQuestionTakesItsDefault) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.devices.files.empty());
   EXPECT_TRUE(r.text().ends_with("How many copies of the solution do you want to print? "));
+}
+
+// A screen that stops taking bytes ends an otherwise good run with status
+// 3; the end of the input says more and keeps its status.
+TEST(LostScreen, EndsTheRunWithStatus3UnlessTheInputEnded) {
+  struct Case {
+    std::string script;
+    int status;
+  };
+  const Case cases[] = {
+      {to_pages({"Y", "p.txt", "1", "N", "0"}), 3},
+      {after_setup({"12", "10", "2"}).substr(0, after_setup({"12", "10", "2"}).find("Y\nN\n0")) +
+           "A\n", 3},  // the abort at the preview
+      {lines({"go", "12"}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    testing::StepFixture f(c.script);
+    f.screen.fail_with(EPIPE);  // EPIPE: nothing said on standard error
+    EXPECT_EQ(run_program(f.state, edition_k(), f.console, f.random), c.status);
+    EXPECT_EQ(f.screen.bytes(), "");
+  }
+  // The pages are still made as answered.
+  testing::StepFixture f(to_pages({"Y", "p.txt", "1", "N", "0"}));
+  f.screen.fail_with(EPIPE);  // EPIPE: nothing said on standard error
+  run_program(f.state, edition_k(), f.console, f.random);
+  EXPECT_EQ(f.devices.files.at("p.txt"), compose_page(f.state, edition_k(), PageKind::puzzle));
+  EXPECT_EQ(f.devices.printer_jobs.size(), 1u);
 }
 
 TEST(Determinism, SameScriptSamePuzzle) {

@@ -7,7 +7,10 @@
 // file size limit, or inside a command that sets up its world (a private
 // mount namespace). It may start with signals ignored or blocked, as under
 // `trap '' HUP` or a parent that ignores SIGCHLD, and be sent a signal once a
-// file appears (a stand-in `lp` that says it has started).
+// file appears (a stand-in `lp` that says it has started). Descriptors may
+// come as a careless parent leaves them: a standard output that does not
+// block, on a small pipe read slowly, or on /dev/full; a standard input that
+// does not block, on a pipe whose lines come late.
 #pragma once
 
 #include <fcntl.h>
@@ -60,6 +63,10 @@ enum class StdoutMode {
   captured,     // a pipe that the test reads to the end
   closed,       // file descriptor 1 is not open in the program
   broken_pipe,  // a pipe whose reading end is already closed
+  full,         // /dev/full: every write fails with ENOSPC
+  // A pipe of 4 KiB that does not block at the program's end (O_NONBLOCK)
+  // and that the test reads a little at a time.
+  slow_nonblocking_pipe,
 };
 
 struct ChildRun {
@@ -114,6 +121,10 @@ struct ChildOptions {
   std::vector<int> ignored_signals;
   std::vector<int> blocked_signals;
   SignalWhen signal_when;
+  // Standard input through a pipe that does not block at the program's end
+  // (O_NONBLOCK), each line written only after this wait; otherwise it is a
+  // file.
+  std::chrono::milliseconds late_input_lines{0};
 };
 
 // Whether no process of the group (a stand-in `lp` and whatever it
@@ -153,21 +164,43 @@ inline ChildRun run_child(const ChildOptions& options) {
   using Clock = std::chrono::steady_clock;
   ChildRun result;
 
-  // Standard input comes from a file, as with "program < answers.txt".
-  const std::filesystem::path input_path = options.folder / ".stdin";
-  write_file(input_path, options.input);
-  const int input_fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (input_fd < 0) throw std::runtime_error("cannot open the input file");
+  // Standard input comes from a file, as with "program < answers.txt", or
+  // from a pipe fed late.
+  const bool late_input = options.late_input_lines.count() > 0;
+  int input_fd = -1;
+  int feed_fd = -1;
+  if (late_input) {
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    input_fd = in[0];
+    feed_fd = in[1];
+  } else {
+    const std::filesystem::path input_path = options.folder / ".stdin";
+    write_file(input_path, options.input);
+    input_fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input_fd < 0) throw std::runtime_error("cannot open the input file");
+  }
 
   int out[2] = {-1, -1};
-  if (options.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0)
+  if (options.stdout_mode == StdoutMode::full) {
+    out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (out[1] < 0) throw std::runtime_error("cannot open /dev/full");
+  } else if (options.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe2 failed");
+  }
   int err[2] = {-1, -1};
   if (options.capture_stderr && ::pipe2(err, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe2 failed");
   if (options.stdout_mode == StdoutMode::broken_pipe) {
     ::close(out[0]);
     out[0] = -1;
+  }
+  const bool slow_reader = options.stdout_mode == StdoutMode::slow_nonblocking_pipe;
+  if (slow_reader) {
+    ::fcntl(out[0], F_SETPIPE_SZ, 4096);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
   }
 
   posix_spawn_file_actions_t actions;
@@ -248,6 +281,7 @@ inline ChildRun run_child(const ChildOptions& options) {
   if (error != 0) {
     if (out[0] >= 0) ::close(out[0]);
     if (err[0] >= 0) ::close(err[0]);
+    if (feed_fd >= 0) ::close(feed_fd);
     throw std::runtime_error("posix_spawn failed");
   }
 
@@ -268,19 +302,58 @@ inline ChildRun run_child(const ChildOptions& options) {
     }
     return signal_pending ? std::min(left_ms(), 5) : left_ms();
   };
+  // The late input, line by line: the next line goes once its time has come.
+  std::size_t fed = 0;
+  auto next_line_at = Clock::now() + options.late_input_lines;
+  const auto feed = [&] {
+    if (feed_fd < 0 || Clock::now() < next_line_at) return;
+    const std::size_t line_end = options.input.find('\n', fed);
+    const std::size_t end = line_end == std::string::npos ? options.input.size() : line_end + 1;
+    // A program that ends before its input does must not end the test by
+    // SIGPIPE.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    const ssize_t count = ::write(feed_fd, options.input.data() + fed, end - fed);
+    const bool reader_gone = count < 0 && errno == EPIPE;
+    if (reader_gone) {
+      const timespec no_wait{};
+      ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (count > 0) fed += static_cast<std::size_t>(count);
+    if (fed == end) next_line_at = Clock::now() + options.late_input_lines;
+    if (fed == options.input.size() || reader_gone) {
+      ::close(feed_fd);
+      feed_fd = -1;
+    }
+  };
+  const auto wait_ms = [&] {
+    const int look_ms = next_look_ms();
+    if (feed_fd < 0) return look_ms;
+    const auto until_line =
+        std::chrono::duration_cast<std::chrono::milliseconds>(next_line_at - Clock::now()).count();
+    return std::max(0, std::min(look_ms, static_cast<int>(until_line) + 1));
+  };
   // Both outputs are read as they come, so that neither pipe can fill up
-  // and stop the program.
+  // and stop the program (but for a slow reader, whose point that is).
   {
     char buffer[65536];
     pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&result.out, &result.err};
-    while (p[0].fd >= 0 || p[1].fd >= 0) {
-      const int ready = ::poll(p, 2, next_look_ms());
+    for (;;) {
+      feed();
+      if (p[0].fd < 0 && p[1].fd < 0 && feed_fd < 0) break;
+      const int ready = ::poll(p, 2, wait_ms());
       if (ready == 0 && left_ms() == 0) break;  // out of time
       if (ready <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (p[i].fd < 0 || p[i].revents == 0) continue;
-        const ssize_t count = ::read(p[i].fd, buffer, sizeof buffer);
+        const bool slowly = i == 0 && slow_reader;
+        if (slowly) ::usleep(3000);
+        const ssize_t count = ::read(p[i].fd, buffer, slowly ? 256 : sizeof buffer);
         if (count <= 0) {
           ::close(p[i].fd);
           p[i].fd = -1;
@@ -292,6 +365,7 @@ inline ChildRun run_child(const ChildOptions& options) {
     }
     for (const pollfd& q : p)
       if (q.fd >= 0) ::close(q.fd);
+    if (feed_fd >= 0) ::close(feed_fd);
   }
   int status = 0;
   for (;;) {

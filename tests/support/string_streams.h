@@ -21,11 +21,17 @@ class StringSource final : public ByteSource {
 
 class StringSink final : public ByteSink {
  public:
-  void write(std::string_view bytes) override { bytes_ += bytes; }
+  void write(std::string_view bytes) override {
+    if (error_ == 0) bytes_ += bytes;
+  }
   const std::string& bytes() const { return bytes_; }
+  // From now on the bytes are lost, as on a full disk (error ENOSPC).
+  void fail_with(int error) { error_ = error; }
+  int error() const override { return error_; }
 
  private:
   std::string bytes_;
+  int error_ = 0;
 };
 
 }  // namespace lexiweave
