@@ -165,7 +165,9 @@ TEST_F(OutsideWorld, WorkingPrintCommandGetsTheCopiesAsOneJobEach) {
 }
 
 // Nothing can be shown, but the run still answers its script and writes its
-// pages; a page file must not take the place of the missing screen.
+// pages; a page file must not take the place of the missing screen. A
+// closed standard output is a null one; a broken pipe is a lost screen
+// (status 3).
 TEST_F(OutsideWorld, ClosedOrBrokenStandardOutputEndsTheRunByItself) {
   const auto [puzzle, solution] = reference_pages();
   for (StdoutMode mode : {StdoutMode::closed, StdoutMode::broken_pipe}) {
@@ -174,7 +176,7 @@ TEST_F(OutsideWorld, ClosedOrBrokenStandardOutputEndsTheRunByItself) {
     std::filesystem::remove(work.path / "s.txt");
     const ChildRun r = run(
         script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"})), mode);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, mode == StdoutMode::broken_pipe ? 3 : 0);
     EXPECT_EQ(file_bytes(work.path / "p.txt"), puzzle);
     EXPECT_EQ(file_bytes(work.path / "s.txt"), solution);
     // And a run that meets the end of its input still ends with status 1.
