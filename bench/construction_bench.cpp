@@ -12,12 +12,12 @@
 
 #include "console/byte_stream.h"
 #include "console/line_terminal.h"
-#include "support/memory_devices.h"
-#include "support/string_streams.h"
 #include "construction/placement.h"
 #include "construction/puzzle.h"
-#include "run/run_flow.h"
-#include "support/screen_answers.h"
+#include "support/in_process_run.h"
+#include "support/memory_devices.h"
+#include "support/responder.h"
+#include "support/word_workloads.h"
 #include "words/word_lists.h"
 
 namespace lexiweave {
@@ -50,7 +50,7 @@ const Edition& edition_named(bool two_directions) {
 // The run state as construction finds it: settings set, words entered in
 // the workload's order, the placement list sorted longest first.
 std::unique_ptr<RunState> workload_state(char workload) {
-  const scripted::Plan plan = scripted::workload_plan(workload, false);
+  const testing::Plan plan = testing::workload_plan(workload, false);
   auto state = std::make_unique<RunState>();
   state->page_columns = 80;
   state->width = static_cast<std::int16_t>(std::stoi(plan.width_lines.back()));
@@ -193,27 +193,25 @@ void construction_pass(benchmark::State& bench, char workload, bool edition_p) {
 }
 
 void scripted_w2_run(benchmark::State& bench, bool edition_p) {
-  const scripted::Plan plan = scripted::workload_plan('2', edition_p);
-  const scripted::Result dry = scripted::run(plan);
-  if (dry.status != 0 || dry.files.size() != 2 || !dry.unknown_question.empty()) {
+  const testing::Plan plan = testing::workload_plan('2', edition_p);
+  std::string unknown_question;
+  const testing::RunResult dry = testing::run_plan(plan, &unknown_question);
+  if (dry.status != 0 || dry.files.size() != 2 || !unknown_question.empty()) {
     bench.SkipWithError("the W2 script does not reach both page files");
     return;
   }
-  const Edition& edition = scripted::edition_of(plan);
+  testing::RunOptions options;
+  options.edition = &testing::edition_of(plan);
+  options.screen_kept = 0;  // the screen goes nowhere
   auto state = std::make_unique<RunState>();
   std::size_t page_bytes = 0;
   int status = 0;
   for (auto _ : bench) {
-    *state = RunState{};
-    StringSource input(dry.answers);
-    DiscardingSink screen;
-    LineTerminal terminal(input, screen);
-    MemoryDevices devices;
-    Console console{terminal, devices, {}, Terminal::no_key};
-    RandomSource random;
-    status |= run_program(*state, edition, console, random);
-    page_bytes = devices.files["puzzle.txt"].size() + devices.files["solution.txt"].size();
+    testing::RunResult run = testing::run_in_process(dry.input_read, options);
+    status |= run.status;
+    page_bytes = run.files["puzzle.txt"].size() + run.files["solution.txt"].size();
     benchmark::DoNotOptimize(page_bytes);
+    state = std::move(run.state);
   }
   if (status != 0) bench.SkipWithError("a scripted run failed");
   int placed = 0;

@@ -1,30 +1,16 @@
 // Whole-process figures of a built program on an answers file: starts it
 // `runs` times with standard input from the file and standard output to
 // /dev/null, in the current directory (the page files land there), and
-// prints the wall time from fork to exit, the processor time, the page
+// prints the wall time from start to exit, the processor time, the page
 // faults and the peak resident set size of the runs, summarised. No shell
-// between us and the program.
+// between us and the program: the test kit's launcher starts it.
 //   lexiweave-time-process PROGRAM ANSWERS [RUNS]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-double now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-}  // namespace
+#include "support/program_run.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -33,37 +19,28 @@ int main(int argc, char** argv) {
   }
   const int runs = argc == 4 ? std::atoi(argv[3]) : 200;
   if (runs < 1) return 2;
+  lexiweave::testing::ChildOptions options;
+  options.program = argv[1];
+  options.folder = ".";
+  options.input_file = argv[2];
+  options.stdout_mode = lexiweave::testing::StdoutMode::file;
+  options.stdout_file = "/dev/null";
+  options.limit = std::chrono::minutes(10);
   std::vector<double> wall;
   std::vector<long> rss_kib;
   std::vector<double> cpu;
   std::vector<long> faults;
   for (int i = 0; i < runs; ++i) {
-    const double start = now_ms();
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-      const int in = open(argv[2], O_RDONLY);
-      const int out = open("/dev/null", O_WRONLY);
-      if (in < 0 || out < 0) _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      execl(argv[1], argv[1], static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return 1;
-    wall.push_back(now_ms() - start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    lexiweave::testing::StartedChild child = lexiweave::testing::start_child(options);
+    const lexiweave::testing::Finished run = lexiweave::testing::wait_child(child, options.limit);
+    wall.push_back(run.wall_seconds * 1e3);
+    if (!run.exited || run.exit_status != 0) {
       std::fprintf(stderr, "run %d: the program did not exit with status 0\n", i + 1);
       return 1;
     }
-    rss_kib.push_back(usage.ru_maxrss);
-    const auto ms = [](const timeval& t) {
-      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    cpu.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
-    faults.push_back(usage.ru_minflt + usage.ru_majflt);
+    rss_kib.push_back(run.max_rss_kib);
+    cpu.push_back(run.cpu_seconds * 1e3);
+    faults.push_back(run.page_faults);
   }
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/screen_answers.h"
+#include <string>
+
+#include "support/responder.h"
+#include "support/word_workloads.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || std::strchr("123", argv[1][0]) == nullptr || argv[1][1] != 0 ||
@@ -11,12 +14,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: lexiweave-workload 1|2|3 k|p\n");
     return 2;
   }
-  const auto plan = lexiweave::scripted::workload_plan(argv[1][0], argv[2][0] == 'p');
-  const auto result = lexiweave::scripted::run(plan);
-  if (result.status != 0 || !result.unknown_question.empty()) {
+  const auto plan = lexiweave::testing::workload_plan(argv[1][0], argv[2][0] == 'p');
+  std::string unknown_question;
+  const auto result = lexiweave::testing::run_plan(plan, &unknown_question);
+  if (result.status != 0 || !unknown_question.empty()) {
     std::fprintf(stderr, "the workload's run did not finish\n");
     return 1;
   }
-  std::fwrite(result.answers.data(), 1, result.answers.size(), stdout);
+  std::fwrite(result.input_read.data(), 1, result.input_read.size(), stdout);
   return 0;
 }

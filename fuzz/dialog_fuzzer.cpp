@@ -7,33 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "bounded_input.h"
-#include "console/line_terminal.h"
-#include "support/memory_devices.h"
-#include "run/run_flow.h"
-#include "run_invariants.h"
+#include "support/in_process_run.h"
+#include "support/run_invariants.h"
 
 namespace {
 
 using namespace lexiweave;
-
-// Keeps only the end of the screen output: a run may print megabytes of
-// construction trace, and only its last message is judged.
-class TailSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override {
-    tail_ += bytes;
-    if (tail_.size() > 2 * keep) tail_.erase(0, tail_.size() - keep);
-  }
-  std::string_view tail() const { return tail_; }
-
- private:
-  static constexpr std::size_t keep = 4096;
-  std::string tail_;
-};
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "dialog_fuzzer: %s\n", why.c_str());
@@ -44,28 +25,18 @@ class TailSink final : public ByteSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const Edition& edition = (data[0] & 1) != 0 ? edition_k() : edition_p();
-  const auto ask_forever = [] { fail("the dialog keeps asking after the end of its input"); };
-
-  testing::BudgetedSource input(std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
-                                ask_forever);
-  TailSink screen;
-  LineTerminal lines(input, screen);
-  testing::BudgetedTerminal terminal(lines, ask_forever);
-  MemoryDevices devices;
-  Console console{terminal, devices, {}, Terminal::no_key};
-  const auto state = std::make_unique<RunState>();
-  RandomSource random;
-
-  const int status = run_program(*state, edition, console, random);
-
-  testing::RunOutcome outcome;
-  outcome.status = status;
-  outcome.input_ended = terminal.input_ended();
-  outcome.screen_tail = screen.tail();
-  outcome.state = state.get();
-  outcome.edition = &edition;
-  outcome.devices = &devices;
-  if (const std::string breach = testing::run_breach(outcome); !breach.empty()) fail(breach);
+  testing::RunOptions options;
+  options.edition = (data[0] & 1) != 0 ? &edition_k() : &edition_p();
+  options.read_budget = testing::reads_after_end_budget;
+  // Only the last message is judged, and a run may print megabytes of
+  // construction trace.
+  options.screen_kept = 4096;
+  testing::RunResult run;
+  try {
+    run = testing::run_in_process(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), options);
+  } catch (const testing::AskedForever&) {
+    fail("the dialog keeps asking after the end of its input");
+  }
+  if (const std::string breach = testing::run_breach(run); !breach.empty()) fail(breach);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_run.h"
+#include "support/step_fixture.h"
 
 namespace lexiweave {
 namespace {

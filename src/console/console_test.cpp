@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/visible_text.h"
-#include "scripted_run.h"
+#include "support/step_fixture.h"
 
 namespace lexiweave {
 namespace {

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "file_faults.h"
-#include "program_run.h"
+#include "support/file_faults.h"
+#include "support/files.h"
 
 namespace lexiweave {
 namespace {

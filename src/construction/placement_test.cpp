@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scripted_run.h"
+#include "support/step_fixture.h"
 
 namespace lexiweave {
 namespace {

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "run/notice.h"
-#include "scripted_run.h"
 
 namespace lexiweave {
 namespace {

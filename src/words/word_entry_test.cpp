@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "scripted_run.h"
+#include "support/answers.h"
+#include "support/step_fixture.h"
 
 namespace lexiweave {
 namespace {
 
-using testing::lines;
+using testing::answer_lines;
 using testing::StepFixture;
 
 struct Entry {
@@ -47,7 +48,7 @@ TEST(WordEntry, PurgesToCapitalLetters) {
 }
 
 TEST(WordEntry, RefusalsAndTheirMessages) {
-  Entry e(lines({"", "123", "- ", "ice cream", "Hello!", "hello", "he llo", "dog"}), 2);
+  Entry e(answer_lines({"", "123", "- ", "ice cream", "Hello!", "hello", "he llo", "dog"}), 2);
   EXPECT_EQ(e.enter(0, 2), -1);
   EXPECT_EQ(e.f.text(),
             "1 \n"
@@ -69,7 +70,7 @@ TEST(WordEntry, RefusalsAndTheirMessages) {
 }
 
 TEST(WordEntry, RedoGoesBackOneWordEachTime) {
-  Entry e(lines({"ant", "bee", "cow", "-", "-", "bee", "ant", "cow", "dog", "emu"}));
+  Entry e(answer_lines({"ant", "bee", "cow", "-", "-", "bee", "ant", "cow", "dog", "emu"}));
   e.enter(0, 5);
   const std::string text = e.f.text();
   EXPECT_NE(text.find("4 -\nREDO COW . . .\n3 -\nREDO BEE . . .\n2 bee\n -BEE-\n3 ant\n -ANT-\n"
@@ -80,26 +81,26 @@ TEST(WordEntry, RedoGoesBackOneWordEachTime) {
 }
 
 TEST(WordEntry, RedoAtWordOneAsksWordOneAgain) {
-  Entry e(lines({"-", "ant", "bee"}), 2);
+  Entry e(answer_lines({"-", "ant", "bee"}), 2);
   e.enter(0, 2);
   EXPECT_EQ(e.f.text(), "1 -\n1 ant\n -ANT-\n2 bee\n -BEE-\nTHAT'S IT...2 WORDS.\n");
 }
 
 TEST(WordEntry, StopLineEndsTheListWithoutClosingLine) {
   {
-    Entry e(lines({"."}));
+    Entry e(answer_lines({"."}));
     e.enter(0, 5);
     EXPECT_EQ(e.f.state.word_count, 0);
     EXPECT_EQ(e.f.text(), "1 .\n");
   }
-  Entry e(lines({"a", "b", "c", "d", "e", "."}), 10);
+  Entry e(answer_lines({"a", "b", "c", "d", "e", "."}), 10);
   e.enter(0, 10);
   EXPECT_EQ(e.f.state.word_count, 5);
   EXPECT_EQ(e.f.text().find("THAT'S IT"), std::string::npos);
 }
 
 TEST(WordEntry, CorrectionComparesOnlyEarlierWordsAndPrintsNoClosingLine) {
-  Entry e(lines({"ant", "bee", "cow", "dog", "emu", "dog", "ant", "emu"}));
+  Entry e(answer_lines({"ant", "bee", "cow", "dog", "emu", "dog", "ant", "emu"}));
   e.enter(0, 5);
   e.enter(1, 2);  // word 2 becomes DOG, as word 4 already is
   e.enter(2, 3);  // word 3: ANT is word 1, EMU comes later and is taken
@@ -109,7 +110,7 @@ TEST(WordEntry, CorrectionComparesOnlyEarlierWordsAndPrintsNoClosingLine) {
 }
 
 TEST(WordEntry, RedoInACorrectionAsksTheWordBeforeAgainFirst) {
-  Entry e(lines({"ant", "bee", "cow", "-", "bat", "cat"}), 3);
+  Entry e(answer_lines({"ant", "bee", "cow", "-", "bat", "cat"}), 3);
   e.enter(0, 3);
   e.enter(2, 3);
   EXPECT_EQ(e.words(), (V{"ANT", "BAT", "CAT"}));
@@ -117,7 +118,7 @@ TEST(WordEntry, RedoInACorrectionAsksTheWordBeforeAgainFirst) {
 }
 
 TEST(WordEntry, StopLineInACorrectionDropsThatWordAndTheRest) {
-  Entry e(lines({"ant", "bee", "cow", "dog", "emu", "."}));
+  Entry e(answer_lines({"ant", "bee", "cow", "dog", "emu", "."}));
   e.enter(0, 5);
   e.enter(2, 3);
   EXPECT_EQ(e.f.state.word_count, 2);

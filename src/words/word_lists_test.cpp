@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "scripted_run.h"
+#include "support/step_fixture.h"
 
 namespace lexiweave {
 namespace {

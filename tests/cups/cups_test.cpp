@@ -1,60 +1,51 @@
 // Both programs printing through a real CUPS server: a private cupsd per test
 // (tests/cups/private-cupsd.sh), raw queues whose jobs a capture backend
 // saves as files, and the built programs run with redirected answers.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "support/files.h"
+#include "support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using lexiweave::testing::ChildOptions;
+using lexiweave::testing::Finished;
+using lexiweave::testing::read_file;
+using lexiweave::testing::StartedChild;
+using lexiweave::testing::StderrMode;
+using lexiweave::testing::StdoutMode;
+using lexiweave::testing::write_file;
 
 const char* const fixture_script = LEXIWEAVE_CUPS_FIXTURE;
 
-struct Edition {
+// One of the built programs, by its edition's letter.
+struct BuiltProgram {
   const char* name;
   const char* program;
 };
-const Edition edition_k{"k", LEXIWEAVE_K};
-const Edition edition_p{"p", LEXIWEAVE_P};
+const BuiltProgram edition_k{"k", LEXIWEAVE_K};
+const BuiltProgram edition_p{"p", LEXIWEAVE_P};
 
-void PrintTo(const Edition& edition, std::ostream* out) { *out << "lexiweave-" << edition.name; }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void PrintTo(const BuiltProgram& edition, std::ostream* out) { *out << "lexiweave-" << edition.name; }
 
 std::string repeated(const std::string& bytes, int times) {
   std::string all;
@@ -62,120 +53,27 @@ std::string repeated(const std::string& bytes, int times) {
   return all;
 }
 
-// This process's environment, with `settings` ("NAME=value") in place of
-// anything that chooses a print server, a destination or a user's CUPS files.
-std::vector<std::string> environment_with(const std::vector<std::string>& settings) {
-  const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  std::vector<std::string> dropped = {
-      "LPDEST",    "PRINTER",         "CUPS_SERVER", "CUPS_SERVERROOT",
-      "CUPS_USER", "CUPS_ENCRYPTION", "HOME"};
-  for (const std::string& setting : settings) dropped.push_back(name_of(setting));
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (std::find(dropped.begin(), dropped.end(), name_of(text)) == dropped.end())
-      env.push_back(text);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
-struct Launch {
-  std::vector<std::string> argv;
-  std::vector<std::string> env;
-  fs::path directory = "/";
-  fs::path input = "/dev/null";
-  fs::path output = "/dev/null";
-  fs::path errors = "/dev/null";
-  // Standard error shares standard output, as on one terminal.
-  bool errors_to_output = false;
-  // A server must not outlive a test process that crashes.
-  bool dies_with_parent = false;
-};
-
-// Starts the child; -1 when fork fails. A child that cannot be set up or
-// executed exits with 127.
-pid_t launch(const Launch& how) {
-  std::vector<char*> argv;
-  for (const std::string& arg : how.argv) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> env;
-  for (const std::string& entry : how.env) env.push_back(const_cast<char*>(entry.c_str()));
-  env.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-#ifdef __linux__
-  if (how.dies_with_parent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-  const auto redirect = [](const fs::path& path, int fd, int flags) {
-    const int opened = ::open(path.c_str(), flags, 0644);
-    if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(127);
-    ::close(opened);
-  };
-  redirect(how.input, STDIN_FILENO, O_RDONLY);
-  redirect(how.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (how.errors_to_output) {
-    if (::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(127);
-  } else {
-    redirect(how.errors, STDERR_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  }
-  if (::chdir(how.directory.c_str()) != 0) ::_exit(127);
-  environ = env.data();
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
-}
-
-// The child's wait status, or nothing when it was still running after
-// `limit` (it is then killed and reaped).
-std::optional<int> wait_bounded(pid_t pid, Clock::duration limit) {
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return status;
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (Clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-}
-
-struct Finished {
-  int exit_status = -1;  // -1: killed, timed out or not started
-  std::string output;
-  std::string errors;
-};
-
-Finished run_to_end(Launch how, const fs::path& capture_stem, Clock::duration limit) {
-  how.output = capture_stem.string() + ".out";
-  how.errors = capture_stem.string() + ".err";
-  Finished finished;
-  const pid_t pid = launch(how);
-  if (pid < 0) return finished;
-  const std::optional<int> status = wait_bounded(pid, limit);
-  if (status && WIFEXITED(*status)) finished.exit_status = WEXITSTATUS(*status);
-  finished.output = read_file(how.output);
-  finished.errors = read_file(how.errors);
-  return finished;
+// A run of `command` in this process's environment, without anything that
+// chooses a print server, a destination or a user's CUPS files, and with
+// `settings` ("NAME=value") on top; standard error is captured.
+ChildOptions clean_run(std::vector<std::string> command, const std::vector<std::string>& settings,
+                       std::chrono::milliseconds limit) {
+  ChildOptions options;
+  options.program = command.front();
+  options.arguments.assign(command.begin() + 1, command.end());
+  options.unset = {"LPDEST", "PRINTER", "CUPS_SERVER", "CUPS_SERVERROOT", "CUPS_USER", "CUPS_ENCRYPTION", "HOME"};
+  options.environment = settings;
+  options.input_file = "/dev/null";
+  options.stderr_mode = StderrMode::captured;
+  options.limit = limit;
+  return options;
 }
 
 // Whether this machine has CUPS; the reason when not.
 std::optional<std::string> cups_missing() {
-  const fs::path scratch =
-      fs::temp_directory_path() / ("lexiweave-cups-check." + std::to_string(::getpid()));
-  Launch how;
-  how.argv = {"/bin/sh", fixture_script, "check"};
-  how.env = environment_with({});
-  const Finished check = run_to_end(how, scratch, 10s);
-  fs::remove(scratch.string() + ".out");
-  fs::remove(scratch.string() + ".err");
+  const Finished check = lexiweave::testing::run_child(clean_run({"/bin/sh", fixture_script, "check"}, {}, 10s));
   if (check.exit_status == 0) return std::nullopt;
-  return check.errors.empty() ? std::string("the CUPS check did not run") : check.errors;
+  return check.err.empty() ? std::string("the CUPS check did not run") : check.err;
 }
 
 // A folder of our own for one test: the server's files, the queues' jobs
@@ -201,31 +99,33 @@ class PrivateCupsd {
   const fs::path& folder() const { return folder_; }
   std::string socket() const { return (folder_ / "run" / "cups.sock").string(); }
 
-  // The environment of a client of this server; `settings` come on top.
-  std::vector<std::string> client_environment(std::vector<std::string> settings = {}) const {
+  // A run of a client of this server; `settings` come on top.
+  ChildOptions client_run(std::vector<std::string> command, std::vector<std::string> settings,
+                          std::chrono::milliseconds limit) const {
     settings.push_back("CUPS_SERVER=" + socket());
     settings.push_back("CUPS_SERVERROOT=" + (folder_ / "client").string());
     settings.push_back("HOME=" + (folder_ / "home").string());
     settings.push_back("LC_ALL=C");  // lp's and lpstat's texts untranslated
-    return environment_with(settings);
+    return clean_run(std::move(command), settings, limit);
   }
 
   void start() {
     ASSERT_NO_FATAL_FAILURE(script({"prepare", folder_.string()}));
-    Launch how;
-    how.argv = {"/bin/sh", fixture_script, "serve", folder_.string()};
-    how.env = environment_with({});
-    how.errors = folder_ / "log" / "cupsd.err";
+    ChildOptions how = clean_run({"/bin/sh", fixture_script, "serve", folder_.string()}, {}, 0ms);
+    how.stdout_mode = StdoutMode::file;
+    how.stdout_file = "/dev/null";
+    how.stderr_mode = StderrMode::file;
+    how.stderr_file = folder_ / "log" / "cupsd.err";
     how.dies_with_parent = true;
-    pid_ = launch(how);
-    ASSERT_GT(pid_, 0) << "cannot start cupsd";
+    server_ = lexiweave::testing::start_child(how);
+    ASSERT_GT(server_.pid, 0) << "cannot start cupsd";
     // Ready in well under a second; allow a slow machine ten.
     const auto deadline = Clock::now() + 10s;
     // lpstat -r says "not running" with status 0; lpstat -o fails instead.
     while (tool({"lpstat", "-o"}).exit_status != 0) {
       int status = 0;
-      const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-      if (ended != 0) pid_ = -1;  // reaped: nothing left to stop
+      const pid_t ended = ::waitpid(server_.pid, &status, WNOHANG);
+      if (ended != 0) server_.pid = -1;  // reaped: nothing left to stop
       ASSERT_EQ(ended, 0) << "cupsd ended at start-up:\n"
                           << read_file(folder_ / "log" / "cupsd.err")
                           << read_file(folder_ / "log" / "error_log");
@@ -236,10 +136,9 @@ class PrivateCupsd {
 
   // Idempotent; a server that does not end on SIGTERM is killed.
   void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    if (!wait_bounded(pid_, 10s)) ADD_FAILURE() << "cupsd had to be killed";
-    pid_ = -1;
+    if (server_.pid <= 0) return;
+    ::kill(server_.pid, SIGTERM);
+    if (lexiweave::testing::wait_child(server_, 10s).timed_out) ADD_FAILURE() << "cupsd had to be killed";
   }
 
   void add_queue(const std::string& queue, bool as_default) {
@@ -254,9 +153,9 @@ class PrivateCupsd {
     const auto deadline = Clock::now() + 20s;
     for (;;) {
       const Finished pending = tool({"lpstat", "-o"});
-      if (pending.exit_status == 0 && pending.output.empty()) break;
+      if (pending.exit_status == 0 && pending.out.empty()) break;
       if (Clock::now() >= deadline) {
-        ADD_FAILURE() << "jobs still pending after 20 s:\n" << pending.output << pending.errors;
+        ADD_FAILURE() << "jobs still pending after 20 s:\n" << pending.out << pending.err;
         break;
       }
       std::this_thread::sleep_for(20ms);
@@ -270,10 +169,10 @@ class PrivateCupsd {
     std::sort(files.begin(), files.end());
     // Every job the server finished must have reached the backend.
     const Finished completed = tool({"lpstat", "-W", "completed", "-o", queue});
-    EXPECT_EQ(std::count(completed.output.begin(), completed.output.end(), '\n'),
+    EXPECT_EQ(std::count(completed.out.begin(), completed.out.end(), '\n'),
               static_cast<long>(files.size()))
         << "the server's finished jobs:\n"
-        << completed.output;
+        << completed.out;
     std::vector<std::string> jobs;
     for (const auto& file : files) jobs.push_back(read_file(file.second));
     return jobs;
@@ -291,22 +190,16 @@ class PrivateCupsd {
  private:
   void script(std::vector<std::string> args) {
     args.insert(args.begin(), {"/bin/sh", fixture_script});
-    Launch how;
-    how.argv = args;
-    how.env = environment_with({});
-    const Finished done = run_to_end(how, folder_ / "script", 30s);
-    ASSERT_EQ(done.exit_status, 0) << args[2] << " failed:\n" << done.output << done.errors;
+    const Finished done = lexiweave::testing::run_child(clean_run(args, {}, 30s));
+    ASSERT_EQ(done.exit_status, 0) << args[2] << " failed:\n" << done.out << done.err;
   }
 
   Finished tool(const std::vector<std::string>& argv) const {
-    Launch how;
-    how.argv = argv;
-    how.env = client_environment();
-    return run_to_end(how, folder_ / "tool", 10s);
+    return lexiweave::testing::run_child(client_run(argv, {}, 10s));
   }
 
   fs::path folder_;
-  pid_t pid_ = -1;
+  StartedChild server_;
 };
 
 // What to answer for one page: a file name (none: no file) and the copies.
@@ -335,7 +228,7 @@ bool ends_with(const std::string& text, const std::string& end) {
 
 class CupsTest {
  protected:
-  void start_server(const Edition& edition) {
+  void start_server(const BuiltProgram& edition) {
     edition_ = edition;
     if (const std::optional<std::string> missing = cups_missing()) {
       const char* required = std::getenv("LEXIWEAVE_REQUIRE_CUPS");
@@ -366,25 +259,22 @@ class CupsTest {
   fs::path pages() const { return folder_ / "pages"; }
 
   // Runs the edition's program on `text` as its whole standard input.
-  Finished run_program(const std::string& text, const std::vector<std::string>& settings = {},
+  Finished run_built(const std::string& text, const std::vector<std::string>& settings = {},
                        bool errors_to_output = false) {
-    const fs::path input = folder_ / "answers.txt";
-    write_file(input, text);
-    Launch how;
-    how.argv = {edition_.program};
-    how.env = server_->client_environment(settings);
-    how.directory = pages();
-    how.input = input;
-    how.errors_to_output = errors_to_output;
-    Finished finished = run_to_end(how, folder_ / "program", 60s);
-    last_errors_ = finished.errors;
+    ChildOptions how = server_->client_run({edition_.program}, settings, 60s);
+    how.folder = pages();
+    how.input_file = folder_ / "answers.txt";
+    write_file(how.input_file, text);
+    if (errors_to_output) how.stderr_mode = StderrMode::with_stdout;
+    Finished finished = lexiweave::testing::run_child(how);
+    last_errors_ = finished.err;
     return finished;
   }
 
   // The two pages as a run with no printing writes them to files.
   std::pair<std::string, std::string> reference_pages() {
     const Finished run =
-        run_program(answers({"reference-puzzle.txt", "0"}, {"reference-solution.txt", "0"}));
+        run_built(answers({"reference-puzzle.txt", "0"}, {"reference-solution.txt", "0"}));
     EXPECT_EQ(run.exit_status, 0);
     std::pair<std::string, std::string> pages_read = {
         read_file(pages() / "reference-puzzle.txt"), read_file(pages() / "reference-solution.txt")};
@@ -393,7 +283,7 @@ class CupsTest {
     return pages_read;
   }
 
-  Edition edition_ = edition_k;
+  BuiltProgram edition_ = edition_k;
   fs::path folder_;
   std::optional<PrivateCupsd> server_;
   std::string last_errors_;
@@ -403,17 +293,17 @@ class CupsTest {
 // screen: the answers after each copies question follow it directly.
 void expect_quiet_console(const Finished& run, const std::string& puzzle_copies,
                           const std::string& solution_copies) {
-  EXPECT_EQ(run.output.find("request id"), std::string::npos);
+  EXPECT_EQ(run.out.find("request id"), std::string::npos);
   EXPECT_NE(
-      run.output.find(puzzle_copies_question + puzzle_copies + "\r\n" + solution_file_question),
+      run.out.find(puzzle_copies_question + puzzle_copies + "\r\n" + solution_file_question),
       std::string::npos)
-      << run.output;
-  EXPECT_TRUE(ends_with(run.output, solution_copies_question + solution_copies + "\r\n"))
-      << run.output;
-  EXPECT_EQ(run.output.find("Can't"), std::string::npos) << run.output;
+      << run.out;
+  EXPECT_TRUE(ends_with(run.out, solution_copies_question + solution_copies + "\r\n"))
+      << run.out;
+  EXPECT_EQ(run.out.find("Can't"), std::string::npos) << run.out;
 }
 
-class CupsPrinting : public CupsTest, public ::testing::TestWithParam<Edition> {
+class CupsPrinting : public CupsTest, public ::testing::TestWithParam<BuiltProgram> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(start_server(GetParam()));
@@ -424,7 +314,7 @@ class CupsPrinting : public CupsTest, public ::testing::TestWithParam<Edition> {
 };
 
 TEST_P(CupsPrinting, EachPagesCopiesAreOneJob) {
-  const Finished run = run_program(answers({"puzzle.txt", "3"}, {"solution.txt", "1"}));
+  const Finished run = run_built(answers({"puzzle.txt", "3"}, {"solution.txt", "1"}));
   EXPECT_EQ(run.exit_status, 0);
   expect_quiet_console(run, "3", "1");
 
@@ -439,7 +329,7 @@ TEST_P(CupsPrinting, EachPagesCopiesAreOneJob) {
 
 TEST_P(CupsPrinting, PrinterAsFileNameIsAJobOfItsOwn) {
   const auto [puzzle, solution] = reference_pages();
-  const Finished run = run_program(answers({"prn:", "2"}, {"LST:", "0"}));
+  const Finished run = run_built(answers({"prn:", "2"}, {"LST:", "0"}));
   EXPECT_EQ(run.exit_status, 0);
   expect_quiet_console(run, "2", "0");
 
@@ -454,7 +344,7 @@ TEST_P(CupsPrinting, PrinterAsFileNameIsAJobOfItsOwn) {
 
 TEST_P(CupsPrinting, NoCopiesSendNoJob) {
   // A negative count prints nothing either.
-  const Finished run = run_program(answers({"puzzle.txt", "0"}, {"solution.txt", "-2"}));
+  const Finished run = run_built(answers({"puzzle.txt", "0"}, {"solution.txt", "-2"}));
   EXPECT_EQ(run.exit_status, 0);
   expect_quiet_console(run, "0", "-2");
   EXPECT_TRUE(ends_with(read_file(pages() / "puzzle.txt"), "\f"));
@@ -467,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, CupsPrinting, ::testing::Values(edition_k, ed
 
 // LPDEST or PRINTER names a queue other than the default one.
 class CupsDestination : public CupsTest,
-                        public ::testing::TestWithParam<std::tuple<Edition, const char*>> {
+                        public ::testing::TestWithParam<std::tuple<BuiltProgram, const char*>> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(start_server(std::get<0>(GetParam())));
@@ -481,7 +371,7 @@ class CupsDestination : public CupsTest,
 TEST_P(CupsDestination, JobsGoToTheNamedQueue) {
   const std::string variable = std::get<1>(GetParam());
   const Finished run =
-      run_program(answers({"puzzle.txt", "1"}, {"solution.txt", "2"}), {variable + "=second"});
+      run_built(answers({"puzzle.txt", "1"}, {"solution.txt", "2"}), {variable + "=second"});
   EXPECT_EQ(run.exit_status, 0);
   expect_quiet_console(run, "1", "2");
 
@@ -504,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, CupsDestination,
 enum class Unreachable { no_default_destination, unknown_lpdest, server_stopped };
 
 class CupsUnreachable : public CupsTest,
-                        public ::testing::TestWithParam<std::tuple<Edition, Unreachable>> {
+                        public ::testing::TestWithParam<std::tuple<BuiltProgram, Unreachable>> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(start_server(std::get<0>(GetParam())));
@@ -531,15 +421,15 @@ TEST_P(CupsUnreachable, CantPrintIsReportedAndTheRunGoesOn) {
   if (why == Unreachable::unknown_lpdest) settings.push_back("LPDEST=nosuchqueue");
   if (why == Unreachable::server_stopped) server().stop();
 
-  const Finished run = run_program(answers({"puzzle.txt", "1"}, {"solution.txt", "1"}), settings);
+  const Finished run = run_built(answers({"puzzle.txt", "1"}, {"solution.txt", "1"}), settings);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_NE(run.output.find(puzzle_copies_question + "1\r\nCan't print the puzzle!!\r\n" +
+  EXPECT_NE(run.out.find(puzzle_copies_question + "1\r\nCan't print the puzzle!!\r\n" +
                             solution_file_question),
             std::string::npos)
-      << run.output;
+      << run.out;
   EXPECT_TRUE(
-      ends_with(run.output, solution_copies_question + "1\r\nCan't print the solution!!\r\n"))
-      << run.output;
+      ends_with(run.out, solution_copies_question + "1\r\nCan't print the solution!!\r\n"))
+      << run.out;
   EXPECT_EQ(read_file(pages() / "puzzle.txt"), puzzle);
   EXPECT_EQ(read_file(pages() / "solution.txt"), solution);
   if (why != Unreachable::server_stopped) {
@@ -554,15 +444,15 @@ TEST_P(CupsUnreachable, LpsComplaintFollowsTheAnswer) {
   std::vector<std::string> settings;
   if (std::get<1>(GetParam()) == Unreachable::unknown_lpdest)
     settings.push_back("LPDEST=nosuchqueue");
-  const Finished run = run_program(answers({"", "1"}, {"", "0"}), settings, true);
+  const Finished run = run_built(answers({"", "1"}, {"", "0"}), settings, true);
   EXPECT_EQ(run.exit_status, 0);
-  const std::size_t answer = run.output.find(puzzle_copies_question + "1\r\n");
-  const std::size_t complaint = run.output.find("lp:");
-  const std::size_t report = run.output.find("Can't print the puzzle!!\r\n");
-  ASSERT_NE(answer, std::string::npos) << run.output;
-  ASSERT_NE(complaint, std::string::npos) << run.output;
-  EXPECT_LT(answer, complaint) << run.output;
-  EXPECT_LT(complaint, report) << run.output;
+  const std::size_t answer = run.out.find(puzzle_copies_question + "1\r\n");
+  const std::size_t complaint = run.out.find("lp:");
+  const std::size_t report = run.out.find("Can't print the puzzle!!\r\n");
+  ASSERT_NE(answer, std::string::npos) << run.out;
+  ASSERT_NE(complaint, std::string::npos) << run.out;
+  EXPECT_LT(answer, complaint) << run.out;
+  EXPECT_LT(complaint, report) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CupsUnreachable,

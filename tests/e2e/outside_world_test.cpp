@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/answers.h"
+#include "support/program_run.h"
 
 namespace lexiweave {
 namespace {
 
-using testing::ChildRun;
+using testing::answer_lines;
+using testing::Finished;
 using testing::ChildOptions;
 using testing::StdoutMode;
 using testing::TempDir;
@@ -22,12 +24,6 @@ using testing::write_file;
 std::string file_bytes(const std::filesystem::path& path) { return testing::read_file(path); }
 
 const std::string end_message = "\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n";
-
-std::string script(const std::vector<std::string>& answers) {
-  std::string s;
-  for (const std::string& a : answers) s += a + "\n";
-  return s;
-}
 
 // Up to the puzzle's file question; then the caller's answers.
 std::vector<std::string> dialog_until_files() {
@@ -43,7 +39,7 @@ std::vector<std::string> with(std::vector<std::string> answers,
 // A folder for the run, and one for the commands on its PATH.
 class OutsideWorld : public ::testing::Test {
  protected:
-  ChildRun run(const std::string& input, StdoutMode mode = StdoutMode::captured,
+  Finished run(const std::string& input, StdoutMode mode = StdoutMode::captured,
                const char* program = LEXIWEAVE_K) {
     ChildOptions options;
     options.program = program;
@@ -51,8 +47,8 @@ class OutsideWorld : public ::testing::Test {
     options.folder = work.path;
     options.path_variable = commands.path.string();
     options.stdout_mode = mode;
-    ChildRun r = testing::run_child(options);
-    EXPECT_FALSE(r.hung) << "the program did not end by itself";
+    Finished r = testing::run_child(options);
+    EXPECT_FALSE(r.timed_out) << "the program did not end by itself";
     EXPECT_EQ(r.signal, 0) << "the program died of a signal";
     return r;
   }
@@ -67,10 +63,10 @@ class OutsideWorld : public ::testing::Test {
     TempDir folder;
     ChildOptions options;
     options.program = program;
-    options.input = script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
+    options.input = answer_lines(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
     options.folder = folder.path;
     options.path_variable = commands.path.string();
-    const ChildRun r = testing::run_child(options);
+    const Finished r = testing::run_child(options);
     EXPECT_EQ(r.exit_status, 0);
     return {file_bytes(folder.path / "p.txt"), file_bytes(folder.path / "s.txt")};
   }
@@ -80,7 +76,7 @@ class OutsideWorld : public ::testing::Test {
 };
 
 TEST_F(OutsideWorld, FullDiskIsReportedAndTheRunGoesOn) {
-  const ChildRun r = run(script(with(dialog_until_files(),
+  const Finished r = run(answer_lines(with(dialog_until_files(),
                                      {"Y", "/dev/full", "0", "Y", "solution.txt", "0"})));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.out.find("/dev/full\r\nCan't write /dev/full!!\r\n"
@@ -96,8 +92,8 @@ TEST_F(OutsideWorld, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
       std::string(5000, 'n')};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const ChildRun r =
-        run(script(with(dialog_until_files(), {"Y", name, "0", "Y", "solution.txt", "0"})));
+    const Finished r =
+        run(answer_lines(with(dialog_until_files(), {"Y", name, "0", "Y", "solution.txt", "0"})));
     EXPECT_EQ(r.exit_status, 0);
     const std::string kept = name.substr(0, 511);
     EXPECT_NE(r.out.find("\r\n" + kept + "\r\nCan't open " + kept +
@@ -112,7 +108,7 @@ TEST_F(OutsideWorld, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
 
 TEST_F(OutsideWorld, FileNameReachesTheFileSystemAsTypedWithoutAShell) {
   const std::string name = "$(touch injected);`touch injected` | lp";
-  const ChildRun r = run(script(with(dialog_until_files(), {"Y", name, "0", "N", "0"})));
+  const Finished r = run(answer_lines(with(dialog_until_files(), {"Y", name, "0", "N", "0"})));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(file_bytes(work.path / name), reference_pages().first);
   EXPECT_FALSE(std::filesystem::exists(work.path / "injected"));
@@ -140,7 +136,7 @@ TEST_F(OutsideWorld, PrintCommandThatFailsIsReportedAndTheRunGoesOn) {
       write_file(commands.path / "lp", c.body);
     else if (*c.body != 0)
       stand_in_lp(c.body);
-    const ChildRun r = run(script(with(dialog_until_files(), {"N", "1", "N", "400"})));
+    const Finished r = run(answer_lines(with(dialog_until_files(), {"N", "1", "N", "400"})));
     EXPECT_EQ(r.exit_status, 0);
     if (std::string_view(c.what) != "lp stops reading and exits 0") {
       EXPECT_NE(r.out.find("print? 1\r\nCan't print the puzzle!!\r\n"), std::string::npos);
@@ -157,7 +153,7 @@ TEST_F(OutsideWorld, WorkingPrintCommandGetsTheCopiesAsOneJobEach) {
   const auto [puzzle, solution] = reference_pages();
   std::filesystem::remove(commands.path / "args");
   std::filesystem::remove(commands.path / "jobs");
-  const ChildRun r = run(script(with(dialog_until_files(), {"N", "2", "N", "1"})));
+  const Finished r = run(answer_lines(with(dialog_until_files(), {"N", "2", "N", "1"})));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out.find("Can't"), std::string::npos);
   EXPECT_EQ(file_bytes(commands.path / "args"), "-s|\n-s|\n");
@@ -174,13 +170,13 @@ TEST_F(OutsideWorld, ClosedOrBrokenStandardOutputEndsTheRunByItself) {
     SCOPED_TRACE(mode == StdoutMode::closed ? "closed" : "broken pipe");
     std::filesystem::remove(work.path / "p.txt");
     std::filesystem::remove(work.path / "s.txt");
-    const ChildRun r = run(
-        script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"})), mode);
+    const Finished r = run(
+        answer_lines(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"})), mode);
     EXPECT_EQ(r.exit_status, mode == StdoutMode::broken_pipe ? 3 : 0);
     EXPECT_EQ(file_bytes(work.path / "p.txt"), puzzle);
     EXPECT_EQ(file_bytes(work.path / "s.txt"), solution);
     // And a run that meets the end of its input still ends with status 1.
-    const ChildRun cut = run(script({"", "12", "10"}), mode);
+    const Finished cut = run(answer_lines({"", "12", "10"}), mode);
     EXPECT_EQ(cut.exit_status, 1);
   }
 }
@@ -192,7 +188,7 @@ TEST_F(OutsideWorld, InputEndingEarlyEndsTheRealProgramsByThemselves) {
     SCOPED_TRACE(program);
     const auto [puzzle, solution] = reference_pages(program);
     const std::string full =
-        script(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
+        answer_lines(with(dialog_until_files(), {"Y", "p.txt", "0", "Y", "s.txt", "0"}));
     struct Cut {
       std::string input;
       int status;
@@ -202,11 +198,11 @@ TEST_F(OutsideWorld, InputEndingEarlyEndsTheRealProgramsByThemselves) {
     const std::size_t at_file_name = full.find("p.txt");
     const std::vector<Cut> cuts = {
         {"", 1, end_message, false},
-        {script({"", "12", "10"}), 1, end_message, false},
+        {answer_lines({"", "12", "10"}), 1, end_message, false},
         {full.substr(0, full.find("cat")), 1, end_message, false},
         {full.substr(0, full.find("cat") + 1), 0,
          "How many copies of the solution do you want to print? ", false},
-        {script(dialog_until_files()), 0, "How many copies of the solution do you want to print? ",
+        {answer_lines(dialog_until_files()), 0, "How many copies of the solution do you want to print? ",
          false},
         {full.substr(0, at_file_name + 6), 0,
          "How many copies of the solution do you want to print? ", true},
@@ -219,7 +215,7 @@ TEST_F(OutsideWorld, InputEndingEarlyEndsTheRealProgramsByThemselves) {
       SCOPED_TRACE("cut after byte " + std::to_string(cut.input.size()));
       std::filesystem::remove(work.path / "p.txt");
       std::filesystem::remove(work.path / "s.txt");
-      const ChildRun r = run(cut.input, StdoutMode::captured, program);
+      const Finished r = run(cut.input, StdoutMode::captured, program);
       EXPECT_EQ(r.exit_status, cut.status);
       EXPECT_TRUE(r.out.ends_with(cut.last)) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
       EXPECT_EQ(std::filesystem::exists(work.path / "p.txt"), cut.puzzle_file);

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/other_user.h"
+#include "support/program_run.h"
 
 namespace lexiweave {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildOptions;
-using testing::ChildRun;
+using testing::Finished;
+using testing::StderrMode;
 using testing::TempDir;
 
 const std::string old_page = "the old page, which must survive\r\n";
@@ -66,20 +68,20 @@ class PageFiles : public ::testing::Test {
     o.input = answers(puzzle_file);
     o.folder = work.path;
     o.path_variable = "/usr/bin:/bin:/usr/sbin:/sbin";
-    o.capture_stderr = true;
+    o.stderr_mode = StderrMode::captured;
     o.limit = std::chrono::milliseconds(15000);
     return o;
   }
 
-  ChildRun run(const ChildOptions& o) const {
-    ChildRun r = testing::run_child(o);
-    EXPECT_FALSE(r.hung) << "the program did not end by itself";
+  Finished run(const ChildOptions& o) const {
+    Finished r = testing::run_child(o);
+    EXPECT_FALSE(r.timed_out) << "the program did not end by itself";
     EXPECT_EQ(r.signal, 0) << "the program died of a signal";
     EXPECT_TRUE(r.exited && r.exit_status == 0) << r.exit_status << "\n" << r.err;
     EXPECT_NE(r.out.find(asked_to_the_end), std::string::npos) << r.out;
     return r;
   }
-  ChildRun run(const std::string& puzzle_file) const { return run(options(puzzle_file)); }
+  Finished run(const std::string& puzzle_file) const { return run(options(puzzle_file)); }
 
   // The puzzle page of these answers, written to a plain new file.
   static const std::string& puzzle_page() {
@@ -106,7 +108,7 @@ TEST_F(PageFiles, TheReferencePageIsLargerThanTheSizeLimitBelow) {
 
 TEST_F(PageFiles, AnOldFileIsReplacedWholeAndNothingIsLeftBeside) {
   testing::write_file(work.path / "puzzle.txt", old_page);
-  const ChildRun r = run("puzzle.txt");
+  const Finished r = run("puzzle.txt");
   EXPECT_NE(r.out.find(after_name("puzzle.txt", "")), std::string::npos);
   EXPECT_EQ(testing::read_file(work.path / "puzzle.txt"), puzzle_page());
   EXPECT_EQ(r.err, "");
@@ -118,7 +120,7 @@ TEST_F(PageFiles, AFileSizeLimitKeepsTheOldFileAndIsSaid) {
   testing::write_file(work.path / "puzzle.txt", old_page);
   ChildOptions o = options("puzzle.txt");
   o.file_size_limit = 1024;
-  const ChildRun r = run(o);
+  const Finished r = run(o);
   EXPECT_NE(r.out.find(after_name("puzzle.txt", "Can't write puzzle.txt!!\r\n")),
             std::string::npos)
       << r.out;
@@ -143,7 +145,7 @@ TEST_F(PageFiles, AFullDiskKeepsTheOldFileAndIsSaid) {
   ChildOptions o = options("disk/puzzle.txt");
   o.inside = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
               "sh"};
-  const ChildRun r = testing::run_child(o);
+  const Finished r = testing::run_child(o);
   if (r.exited && r.out.empty() && r.exit_status != 0) {
     GTEST_SKIP() << "a private tmpfs cannot be mounted here (exit status " << r.exit_status
                  << "): " << r.err;
@@ -162,7 +164,7 @@ TEST_F(PageFiles, ALinkKeepsPointingWhereItDid) {
   fs::create_directory(work.path / "pages");
   testing::write_file(work.path / "pages" / "real.txt", old_page);
   fs::create_symlink("pages/real.txt", work.path / "link.txt");
-  const ChildRun r = run("link.txt");
+  const Finished r = run("link.txt");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(fs::read_symlink(work.path / "link.txt"), "pages/real.txt");
   EXPECT_EQ(testing::read_file(work.path / "pages" / "real.txt"), puzzle_page());
@@ -174,7 +176,7 @@ TEST_F(PageFiles, AFileWithTwoNamesIsWrittenInPlace) {
   testing::write_file(work.path / "one.txt", old_page);
   fs::create_hard_link(work.path / "one.txt", work.path / "two.txt");
   const ino_t before = inode(work.path / "one.txt");
-  const ChildRun r = run("one.txt");
+  const Finished r = run("one.txt");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(testing::read_file(work.path / "one.txt"), puzzle_page());
   EXPECT_EQ(testing::read_file(work.path / "two.txt"), puzzle_page());
@@ -182,7 +184,7 @@ TEST_F(PageFiles, AFileWithTwoNamesIsWrittenInPlace) {
 }
 
 TEST_F(PageFiles, AFullDeviceIsSaid) {
-  const ChildRun r = run("/dev/full");
+  const Finished r = run("/dev/full");
   EXPECT_NE(r.out.find(after_name("/dev/full", "Can't write /dev/full!!\r\n")), std::string::npos);
   EXPECT_EQ(r.err, "lexiweave-k: /dev/full: No space left on device\n");
 }
@@ -200,7 +202,7 @@ TEST_F(PageFiles, AFifosReaderSeesTheQuestionFirst) {
     if (reader < 0 && screen.find(shown) != std::string::npos)
       reader = ::open((work.path / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   };
-  const ChildRun r = run(o);
+  const Finished r = run(o);
   ASSERT_GE(reader, 0) << "the name never reached the screen: " << r.out;
   std::string got;
   char buffer[4096];
@@ -223,7 +225,7 @@ TEST_F(PageFiles, ANameThatLostBytesOpensNothing) {
   for (const auto& [name, kept] : {std::pair{long_name, kept_long}, {with_nul, "puzzle.txt"}}) {
     SCOPED_TRACE(kept);
     testing::write_file(work.path / "puzzle.txt", old_page);
-    const ChildRun r = run(name);
+    const Finished r = run(name);
     EXPECT_NE(r.out.find(after_name(kept, "Can't open " + kept + "!!\r\n")), std::string::npos)
         << r.out;
     EXPECT_EQ(testing::read_file(work.path / "puzzle.txt"), old_page);
@@ -254,7 +256,7 @@ class Permissions : public PageFiles {
     }
   }
 
-  ChildRun run_as_user(const std::string& puzzle_file) const {
+  Finished run_as_user(const std::string& puzzle_file) const {
     ChildOptions o = options(puzzle_file);
     o.program = program;
     o.folder = home;
@@ -273,7 +275,7 @@ TEST_F(Permissions, AFileTheUserMayNotWriteIsNotOpened) {
   give(home / "locked.txt");
   fs::permissions(home / "locked.txt", fs::perms::owner_read | fs::perms::group_read |
                                            fs::perms::others_read);
-  const ChildRun r = run_as_user("locked.txt");
+  const Finished r = run_as_user("locked.txt");
   EXPECT_NE(r.out.find(after_name("locked.txt", "Can't open locked.txt!!\r\n")), std::string::npos)
       << r.out;
   EXPECT_EQ(r.err, "lexiweave-k: locked.txt: Permission denied\n");
@@ -292,14 +294,14 @@ TEST_F(Permissions, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
   const ino_t before = inode(folder / "page.txt");
-  const ChildRun r = run_as_user("read-only/page.txt");
+  const Finished r = run_as_user("read-only/page.txt");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(testing::read_file(folder / "page.txt"), puzzle_page());
   EXPECT_EQ(inode(folder / "page.txt"), before);
   EXPECT_EQ(new_files_left(folder), std::vector<std::string>{});
 
   // A new name there cannot be made at all.
-  const ChildRun fresh = run_as_user("read-only/new.txt");
+  const Finished fresh = run_as_user("read-only/new.txt");
   EXPECT_NE(fresh.out.find(after_name("read-only/new.txt", "Can't open read-only/new.txt!!\r\n")),
             std::string::npos);
   EXPECT_EQ(fresh.err, "lexiweave-k: read-only/new.txt: Permission denied\n");
@@ -319,7 +321,7 @@ TEST_F(Permissions, AnotherOwnersWritableFileIsWrittenInPlace) {
                                            fs::perms::group_read | fs::perms::group_write |
                                            fs::perms::others_read | fs::perms::others_write);
   const ino_t before = inode(shared / "page.txt");
-  const ChildRun r = run_as_user((shared / "page.txt").string());
+  const Finished r = run_as_user((shared / "page.txt").string());
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(testing::read_file(shared / "page.txt"), puzzle_page());
   EXPECT_EQ(inode(shared / "page.txt"), before);

@@ -15,25 +15,22 @@
 #include <vector>
 
 #include "console/posix_devices.h"
-#include "program_run.h"
+#include "support/answers.h"
+#include "support/program_run.h"
 
 namespace lexiweave {
 namespace {
 
 using testing::ChildOptions;
-using testing::ChildRun;
+using testing::answer_lines;
+using testing::Finished;
+using testing::StderrMode;
 using testing::TempDir;
-
-std::string script(const std::vector<std::string>& answers) {
-  std::string s;
-  for (const std::string& a : answers) s += a + "\n";
-  return s;
-}
 
 // The whole dialog, with `copies` copies of the puzzle and none of the
 // solution.
 std::string printing(const std::string& copies) {
-  return script({"", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "N",
+  return answer_lines({"", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "N",
                  copies, "N", "0"});
 }
 
@@ -58,13 +55,13 @@ class PrinterJob : public ::testing::Test {
     o.folder = work.path;
     o.path_variable = commands.path.string();
     o.environment = {limit_variable};
-    o.capture_stderr = true;
+    o.stderr_mode = StderrMode::captured;
     return o;
   }
 
-  ChildRun run(const ChildOptions& o) {
-    const ChildRun r = testing::run_child(o);
-    EXPECT_FALSE(r.hung) << "the program did not end by itself";
+  Finished run(const ChildOptions& o) {
+    const Finished r = testing::run_child(o);
+    EXPECT_FALSE(r.timed_out) << "the program did not end by itself";
     EXPECT_EQ(r.signal, 0) << "the program died of a signal instead of ending";
     return r;
   }
@@ -128,11 +125,10 @@ TEST_F(PrinterJob, AFailingJobIsSaidWhyAndTheRunGoesOn) {
       stand_in_lp(c.body);
     }
     ChildOptions o = options(printing(c.copies));
-    o.capture_stderr = false;
-    o.stderr_to_stdout = true;
+    o.stderr_mode = StderrMode::with_stdout;
     o.inside = c.inside;
     const auto start = std::chrono::steady_clock::now();
-    const ChildRun r = run(o);
+    const Finished r = run(o);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(r.out.find(std::string("print? ") + c.copies + "\r\nlexiweave-k: lp: " + c.reason +
@@ -173,7 +169,7 @@ TEST_F(PrinterJob, ASignalWhileAJobIsFedCancelsIt) {
     ChildOptions o = options(printing("32767"));
     o.environment = {};  // the default limit: only the signal may end the job
     o.signal_when = {commands.path / "started", c.signal};
-    const ChildRun r = run(o);
+    const Finished r = run(o);
     EXPECT_EQ(r.exit_status, 128 + c.signal);
     EXPECT_GE(r.seconds_after_signal, 0);
     EXPECT_LT(r.seconds_after_signal, c.within_seconds);
@@ -213,7 +209,7 @@ TEST_F(PrinterJob, WhatTheProgramInheritsDoesNotChangeTheJob) {
     o.ignored_signals = c.ignored;
     o.blocked_signals = c.blocked;
     if (c.signal != 0) o.signal_when = {commands.path / "started", c.signal};
-    const ChildRun r = run(o);
+    const Finished r = run(o);
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(std::filesystem::exists(commands.path / "job"), c.printed);
     if (c.status == 0) {

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "output/page.h"
-#include "program_run.h"
-#include "scripted_run.h"
+#include "support/program_run.h"
+#include "support/answers.h"
+#include "support/in_process_run.h"
 
 namespace lexiweave {
 namespace {
@@ -37,26 +38,26 @@ struct Workspace {
       out.push_back(read_file(dir.path / ("lp-job-" + std::to_string(n))));
     return out;
   }
-  ProgramResult run(const char* program, const std::string& input) const {
+  Finished run(const char* program, const std::string& input) const {
     return run_program_file(program, dir.path, input, path_with_lp());
   }
   TempDir dir;
 };
 
-const std::string example = lines({"(any key)", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y",
+const std::string example = answer_lines({"(any key)", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y",
                                    "Y", "puzzle.txt", "2", "y", "solution.txt", "1"});
 
 TEST(Programs, CompleteRunMatchesTheDialogByteForByte) {
   for (const auto& [program, edition] : programs) {
     Workspace w;
-    const ProgramResult got = w.run(program, example);
-    const ScriptedRun want = run_script(example, *edition);
-    EXPECT_EQ(got.status, 0) << program;
-    EXPECT_EQ(got.screen, want.screen) << program;
+    const Finished got = w.run(program, example);
+    const RunResult want = run_script(example, *edition);
+    EXPECT_EQ(got.status(), 0) << program;
+    EXPECT_EQ(got.out, want.screen) << program;
     const std::string puzzle = read_file(w.dir.path / "puzzle.txt");
     const std::string solution = read_file(w.dir.path / "solution.txt");
-    EXPECT_EQ(puzzle, want.devices.files.at("puzzle.txt"));
-    EXPECT_EQ(solution, want.devices.files.at("solution.txt"));
+    EXPECT_EQ(puzzle, want.files.at("puzzle.txt"));
+    EXPECT_EQ(solution, want.files.at("solution.txt"));
     EXPECT_TRUE(puzzle.ends_with("\f"));
     EXPECT_NE(puzzle.find("LEXIWEAVE (TM) " + std::string(edition->version_text) + "\r\n"), std::string::npos);
     EXPECT_EQ(w.jobs(), (std::vector<std::string>{puzzle + puzzle, solution})) << program;
@@ -74,6 +75,30 @@ TEST(Programs, SameAnswersGiveTheSamePuzzleFromAPipeWithCrLf) {
   EXPECT_FALSE(read_file(a.dir.path / "puzzle.txt").empty());
 }
 
+// Answers that come a line at a time through a pipe, as from a slow
+// program, give the run an answers file gives.
+TEST(Programs, AnswersFedSlowlyThroughAPipeGiveTheSameRun) {
+  Workspace from_file, from_pipe;
+  const Finished want = from_file.run(LEXIWEAVE_K, example);
+  ChildOptions slowly;
+  slowly.program = LEXIWEAVE_K;
+  slowly.input = example;
+  slowly.late_input_lines = std::chrono::milliseconds(3);
+  slowly.folder = from_pipe.dir.path;
+  slowly.path_variable = from_pipe.path_with_lp();
+  const Finished got = run_child(slowly);
+  EXPECT_EQ(got.status(), 0);
+  EXPECT_EQ(got.out, want.out);
+  EXPECT_EQ(read_file(from_pipe.dir.path / "puzzle.txt"), read_file(from_file.dir.path / "puzzle.txt"));
+  EXPECT_EQ(from_pipe.jobs(), from_file.jobs());
+
+  // Lines after the last answer meet a program that has ended.
+  Workspace early;
+  slowly.folder = early.dir.path;
+  slowly.input = example + answer_lines(std::vector<std::string>(20, "more"));
+  EXPECT_EQ(run_child(slowly).status(), 0);
+}
+
 // CAT lies along CATS in the same direction; the solution traces it with
 // single strokes (a doubled "-" used to print as a Z between the letters).
 TEST(Programs, WordAlongAPlacedWordLeavesNoStrayByteOnTheSolution) {
@@ -83,11 +108,11 @@ TEST(Programs, WordAlongAPlacedWordLeavesNoStrayByteOnTheSolution) {
   };
   const Case cases[] = {{0, {"C", "|", "A", "|", "T", "|", "S"}}, {14, {"C-A-T-S"}}};
   for (const Case& c : cases) {
-    std::string script = lines({"go", "12 10 2", "H", "cats", "cat", "N", "N"});
-    for (int i = 0; i < c.repositions; ++i) script += lines({"R"});
-    script += lines({"Y", "N", "0", "Y", "ps0.txt", "0"});
+    std::string script = answer_lines({"go", "12 10 2", "H", "cats", "cat", "N", "N"});
+    for (int i = 0; i < c.repositions; ++i) script += answer_lines({"R"});
+    script += answer_lines({"Y", "N", "0", "Y", "ps0.txt", "0"});
     Workspace w;
-    ASSERT_EQ(w.run(LEXIWEAVE_P, script).status, 0);
+    ASSERT_EQ(w.run(LEXIWEAVE_P, script).status(), 0);
     const std::string solution = read_file(w.dir.path / "ps0.txt");
     const std::size_t grid = solution.find(" H\r\n\r\n") + 5;
     std::string seen;
@@ -104,10 +129,10 @@ TEST(Programs, WordAlongAPlacedWordLeavesNoStrayByteOnTheSolution) {
 TEST(Programs, AbortLeavesNoPageAndNoJob) {
   for (const auto& [program, edition] : programs) {
     Workspace w;
-    const ProgramResult got =
-        w.run(program, lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "A", "Y", "page", "1"}));
-    EXPECT_EQ(got.status, 0);
-    EXPECT_TRUE(got.screen.ends_with("A - TO ABORT - A\r\n"));
+    const Finished got =
+        w.run(program, answer_lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "A", "Y", "page", "1"}));
+    EXPECT_EQ(got.status(), 0);
+    EXPECT_TRUE(got.out.ends_with("A - TO ABORT - A\r\n"));
     EXPECT_FALSE(std::filesystem::exists(w.dir.path / "page"));
     EXPECT_TRUE(w.jobs().empty());
   }
@@ -116,42 +141,42 @@ TEST(Programs, AbortLeavesNoPageAndNoJob) {
 TEST(Programs, InputEndingEarlyExitsWithStatusOne) {
   for (const auto& [program, edition] : programs) {
     Workspace w;
-    const ProgramResult got = w.run(program, lines({"k", "12", "10", "3", "H", "lion"}));
-    EXPECT_EQ(got.status, 1);
-    EXPECT_TRUE(got.screen.ends_with("2 INPUT ERROR; REDO\r\n\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n"));
+    const Finished got = w.run(program, answer_lines({"k", "12", "10", "3", "H", "lion"}));
+    EXPECT_EQ(got.status(), 1);
+    EXPECT_TRUE(got.out.ends_with("2 INPUT ERROR; REDO\r\n\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n"));
   }
   Workspace w;
-  const ProgramResult empty = run_program_file(LEXIWEAVE_K, w.dir.path, "");
-  EXPECT_EQ(empty.status, 1);
+  const Finished empty = run_program_file(LEXIWEAVE_K, w.dir.path, "");
+  EXPECT_EQ(empty.status(), 1);
 }
 
 TEST(Programs, FullDiskAndMissingFoldersAreReported) {
   Workspace w;
-  const ProgramResult got = w.run(LEXIWEAVE_K, lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y",
+  const Finished got = w.run(LEXIWEAVE_K, answer_lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y",
                                                       "/dev/full", "0", "Y", "no/such/folder/page", "0"}));
-  EXPECT_EQ(got.status, 0);
-  EXPECT_NE(got.screen.find("/dev/full\r\nCan't write /dev/full!!\r\nHow many copies"), std::string::npos);
-  EXPECT_NE(got.screen.find("no/such/folder/page\r\nCan't open no/such/folder/page!!\r\nHow many copies"),
+  EXPECT_EQ(got.status(), 0);
+  EXPECT_NE(got.out.find("/dev/full\r\nCan't write /dev/full!!\r\nHow many copies"), std::string::npos);
+  EXPECT_NE(got.out.find("no/such/folder/page\r\nCan't open no/such/folder/page!!\r\nHow many copies"),
             std::string::npos);
 }
 
 TEST(Programs, MissingOrFailingLpIsReportedAndTheRunGoesOn) {
   Workspace w;
   const std::string script =
-      lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y", "page", "1", "N", "2"});
+      answer_lines({"k", "12", "10", "2", "H", "lion", "puma", "N", "N", "Y", "Y", "page", "1", "N", "2"});
   // No lp at all: a PATH with nothing on it.
   std::filesystem::remove(w.bin() / "lp");
-  ProgramResult got = run_program_file(LEXIWEAVE_K, w.dir.path, script, w.bin().string());
-  EXPECT_EQ(got.status, 0);
-  EXPECT_NE(got.screen.find("print? 1\r\nCan't print the puzzle!!\r\n"), std::string::npos) << got.screen;
-  EXPECT_TRUE(got.screen.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
+  Finished got = run_program_file(LEXIWEAVE_K, w.dir.path, script, w.bin().string());
+  EXPECT_EQ(got.status(), 0);
+  EXPECT_NE(got.out.find("print? 1\r\nCan't print the puzzle!!\r\n"), std::string::npos) << got.out;
+  EXPECT_TRUE(got.out.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
   EXPECT_FALSE(read_file(w.dir.path / "page").empty());
 
   write_file(w.bin() / "lp", "#!/bin/sh\nexit 3\n");  // dies before reading
   std::filesystem::permissions(w.bin() / "lp", std::filesystem::perms::owner_all);
   got = run_program_file(LEXIWEAVE_K, w.dir.path, script, w.bin().string());
-  EXPECT_EQ(got.status, 0);
-  EXPECT_TRUE(got.screen.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
+  EXPECT_EQ(got.status(), 0);
+  EXPECT_TRUE(got.out.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
 }
 
 }  // namespace

@@ -8,21 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/answers.h"
+#include "support/program_run.h"
 
 namespace lexiweave {
 namespace {
 
 using testing::ChildOptions;
-using testing::ChildRun;
+using testing::answer_lines;
+using testing::Finished;
+using testing::StderrMode;
 using testing::StdoutMode;
 using testing::TempDir;
-
-std::string script(const std::vector<std::string>& answers) {
-  std::string s;
-  for (const std::string& a : answers) s += a + "\n";
-  return s;
-}
 
 // Both pages to the screen and printed nowhere: a long screen.
 const std::vector<std::string> two_screen_pages = {
@@ -35,17 +32,17 @@ std::size_t count(const std::string& text, char byte) {
 
 class ScreenAndInput : public ::testing::Test {
  protected:
-  ChildRun run(ChildOptions options) {
+  Finished run(ChildOptions options) {
     options.program = LEXIWEAVE_K;
     options.folder = work.path;
     options.path_variable = "/usr/bin:/bin";
-    options.capture_stderr = true;
-    ChildRun r = testing::run_child(options);
-    EXPECT_FALSE(r.hung) << "the program did not end by itself";
+    options.stderr_mode = StderrMode::captured;
+    Finished r = testing::run_child(options);
+    EXPECT_FALSE(r.timed_out) << "the program did not end by itself";
     EXPECT_EQ(r.signal, 0) << "the program died of a signal";
     return r;
   }
-  ChildRun run(const std::string& input, StdoutMode mode = StdoutMode::captured) {
+  Finished run(const std::string& input, StdoutMode mode = StdoutMode::captured) {
     ChildOptions options;
     options.input = input;
     options.stdout_mode = mode;
@@ -58,11 +55,11 @@ class ScreenAndInput : public ::testing::Test {
 // A 4 KiB pipe that does not block, read a little at a time: the program
 // waits for its reader, and every byte arrives.
 TEST_F(ScreenAndInput, ASlowReaderOfANonBlockingScreenGetsEveryByte) {
-  const ChildRun plain = run(script(two_screen_pages));
+  const Finished plain = run(answer_lines(two_screen_pages));
   ASSERT_EQ(plain.exit_status, 0);
   ASSERT_EQ(count(plain.out, '\f'), 2u);
   ASSERT_GT(plain.out.size(), 3u * 4096);
-  const ChildRun slow = run(script(two_screen_pages), StdoutMode::slow_nonblocking_pipe);
+  const Finished slow = run(answer_lines(two_screen_pages), StdoutMode::slow_nonblocking_pipe);
   EXPECT_EQ(slow.exit_status, 0);
   EXPECT_EQ(slow.out, plain.out);
   EXPECT_EQ(slow.err, "");
@@ -72,9 +69,9 @@ TEST_F(ScreenAndInput, ASlowReaderOfANonBlockingScreenGetsEveryByte) {
 // for; they are not the end of the input.
 TEST_F(ScreenAndInput, LateAnswersOnANonBlockingInputAreWaitedFor) {
   const std::string answers =
-      script({"", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "Y",
+      answer_lines({"", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "Y",
               "p.txt", "0", "N", "0"});
-  const ChildRun plain = run(answers);
+  const Finished plain = run(answers);
   ASSERT_EQ(plain.exit_status, 0);
   const std::string puzzle = testing::read_file(work.path / "p.txt");
   std::filesystem::remove(work.path / "p.txt");
@@ -82,7 +79,8 @@ TEST_F(ScreenAndInput, LateAnswersOnANonBlockingInputAreWaitedFor) {
   ChildOptions options;
   options.input = answers;
   options.late_input_lines = std::chrono::milliseconds(40);
-  const ChildRun late = run(options);
+  options.nonblocking_input = true;
+  const Finished late = run(options);
   EXPECT_EQ(late.exit_status, 0);
   EXPECT_EQ(late.out, plain.out);
   EXPECT_EQ(testing::read_file(work.path / "p.txt"), puzzle);
@@ -95,7 +93,7 @@ TEST_F(ScreenAndInput, ALostScreenIsSaidOnceAndEndsWithStatus3) {
   const std::vector<std::string> to_file_and_screen = {
       "", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "Y", "p.txt", "0",
       "Y", "CON:", "0"};
-  const ChildRun plain = run(script(to_file_and_screen));
+  const Finished plain = run(answer_lines(to_file_and_screen));
   ASSERT_EQ(plain.exit_status, 0);
   const std::string puzzle = testing::read_file(work.path / "p.txt");
 
@@ -107,16 +105,16 @@ TEST_F(ScreenAndInput, ALostScreenIsSaidOnceAndEndsWithStatus3) {
   };
   const std::string full_disk = "lexiweave-k: standard output: No space left on device\n";
   const Case cases[] = {
-      {StdoutMode::full, script(to_file_and_screen), 3, full_disk},
-      {StdoutMode::full, script({"", "12", "10"}), 1, full_disk},
-      {StdoutMode::broken_pipe, script(to_file_and_screen), 3, ""},
-      {StdoutMode::broken_pipe, script({"", "12", "10"}), 1, ""},
+      {StdoutMode::full, answer_lines(to_file_and_screen), 3, full_disk},
+      {StdoutMode::full, answer_lines({"", "12", "10"}), 1, full_disk},
+      {StdoutMode::broken_pipe, answer_lines(to_file_and_screen), 3, ""},
+      {StdoutMode::broken_pipe, answer_lines({"", "12", "10"}), 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode == StdoutMode::full ? "/dev/full" : "broken pipe");
     SCOPED_TRACE(c.input.size());
     std::filesystem::remove(work.path / "p.txt");
-    const ChildRun r = run(c.input, c.mode);
+    const Finished r = run(c.input, c.mode);
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.err, c.err);
     if (c.status == 3) {
@@ -135,7 +133,7 @@ TEST_F(ScreenAndInput, AnAnswersFileCannotDriveTheTerminal) {
   const std::string shown = "^[]0;owned^G^[[2J^[[31mZOO^?M-^[1m^[c";
   const std::string file_name = "p\x1b]0;x\x07.txt";
   const std::string bad_name = "no\x1b[2J/\xc2\x85x";
-  const ChildRun r = run(script({"\x1b[A", "12", "10", "3", heading, "ti\x1b[1mger",
+  const Finished r = run(answer_lines({"\x1b[A", "12", "10", "3", heading, "ti\x1b[1mger",
                                  "ho\x07rs\x7f" "e", "c\xc2\x9b" "at", "\x1b", "\x1bY", "Y", "Y",
                                  bad_name, "0", "Y", file_name, "0"}));
   ASSERT_EQ(r.exit_status, 0);
@@ -156,7 +154,7 @@ TEST_F(ScreenAndInput, AnAnswersFileCannotDriveTheTerminal) {
   const std::string typed_line = std::string(39 - heading.size() / 2, ' ') + heading + "\r\n";
   EXPECT_NE(page.find("\r\n" + typed_line), std::string::npos);
 
-  const ChildRun screen = run(script({"", "12", "10", "3", heading, "tiger", "horse", "cat", "N",
+  const Finished screen = run(answer_lines({"", "12", "10", "3", heading, "tiger", "horse", "cat", "N",
                                       "Y", "Y", "N", "0", "Y", "CON:", "0"}));
   ASSERT_EQ(screen.exit_status, 0);
   const std::string shown_line = std::string(39 - heading.size() / 2, ' ') + shown + "\r\n";

@@ -17,9 +17,11 @@
 #include <sstream>
 #include <string>
 
-#include "support/screen_answers.h"
+#include "support/fingerprint.h"
+#include "support/responder.h"
+#include "support/varied_plans.h"
 
-namespace lexiweave::scripted {
+namespace lexiweave::testing {
 namespace {
 
 constexpr int run_count = 400;
@@ -39,21 +41,27 @@ std::map<int, std::string> read_table(const std::string& path) {
   return table;
 }
 
-void dump(const std::string& dir, int index, const Result& result) {
+void dump(const std::string& dir, int index, const RunResult& result) {
   const std::string stem = dir + "/" + std::to_string(index);
-  std::ofstream(stem + ".answers", std::ios::binary) << result.answers;
+  std::ofstream(stem + ".answers", std::ios::binary) << result.input_read;
   std::ofstream out(stem + ".out", std::ios::binary);
   out << "status " << result.status << "\n" << result.screen;
   for (const auto& [name, bytes] : result.files) out << "\n== file " << name << "\n" << bytes;
   for (const std::string& job : result.printer_jobs) out << "\n== printer job\n" << job;
 }
 
+struct GoldenRun {
+  RunResult result;
+  std::string unknown_question;
+};
+
 // Every run once, shared by the tests below.
-const std::vector<Result>& all_runs() {
-  static const std::vector<Result> runs = [] {
-    std::vector<Result> results;
-    for (int i = 0; i < run_count; ++i) results.push_back(run(varied_plan(i)));
-    return results;
+const std::vector<GoldenRun>& all_runs() {
+  static const std::vector<GoldenRun> runs = [] {
+    std::vector<GoldenRun> all(run_count);
+    for (int i = 0; i < run_count; ++i)
+      all[static_cast<std::size_t>(i)].result = run_plan(varied_plan(i), &all[static_cast<std::size_t>(i)].unknown_question);
+    return all;
   }();
   return runs;
 }
@@ -65,7 +73,7 @@ TEST(GoldenRuns, EveryGeneratedRunGivesItsRecordedOutput) {
   std::ostringstream table;
   std::vector<int> differing;
   for (int i = 0; i < run_count; ++i) {
-    const Result& result = all_runs()[static_cast<std::size_t>(i)];
+    const RunResult& result = all_runs()[static_cast<std::size_t>(i)].result;
     const std::string actual = hex(fingerprint(result));
     table << i << ' ' << actual << '\n';
     if (dump_dir) dump(dump_dir, i, result);
@@ -84,8 +92,8 @@ TEST(GoldenRuns, EveryGeneratedRunGivesItsRecordedOutput) {
 // The fingerprints are only worth as much as the paths the runs take.
 TEST(GoldenRuns, RunsTakeEveryPathOfConstruction) {
   std::map<std::string, int> seen;
-  for (const Result& result : all_runs()) {
-    EXPECT_EQ(result.unknown_question, "") << result.answers;
+  for (const auto& [result, unknown_question] : all_runs()) {
+    EXPECT_EQ(unknown_question, "") << result.input_read;
     const std::string& screen = result.screen;
     const bool k = screen.find("Version 2.4K") != std::string::npos;
     seen[k ? "edition k" : "edition p"]++;
@@ -113,11 +121,11 @@ TEST(GoldenRuns, RecordedAnswersReplayTheRun) {
   for (int i = 0; i < run_count; i += 25) {
     const Plan plan = varied_plan(i);
     ASSERT_EQ(plan.polls, 0) << i;
-    const Result& original = all_runs()[static_cast<std::size_t>(i)];
-    const Result replayed = replay(edition_of(plan), original.answers);
+    const RunResult& original = all_runs()[static_cast<std::size_t>(i)].result;
+    const RunResult replayed = run_script(original.input_read, edition_of(plan));
     EXPECT_EQ(fingerprint(replayed), fingerprint(original)) << i;
   }
 }
 
 }  // namespace
-}  // namespace lexiweave::scripted
+}  // namespace lexiweave::testing

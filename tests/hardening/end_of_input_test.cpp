@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "bounded_run.h"
+#include "support/corpus_seeds.h"
+#include "support/in_process_run.h"
+#include "support/run_invariants.h"
 
 namespace lexiweave {
 namespace {
 
 using testing::AskedForever;
-using testing::BoundedRun;
+using testing::RunResult;
 using testing::input_ended_message;
 using testing::run_bounded;
 using testing::Seed;
@@ -46,7 +48,7 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 // What a finished run (status 0) shows last: the abort answer at the
 // approval, or the solution's copies question with at most its echoed
 // answer after it.
-std::string last_message_breach(const BoundedRun& run) {
+std::string last_message_breach(const RunResult& run) {
   const std::string& screen = run.screen;
   if (run.status == 1) return {};
   for (const char* abort : {"TO ABORT - A\r\n", "TO ABORT - a\r\n"})
@@ -65,10 +67,10 @@ class Sweep : public ::testing::TestWithParam<Seed> {};
 
 TEST_P(Sweep, WholeSeedIsACompleteRun) {
   const Seed& seed = GetParam();
-  const BoundedRun run = run_bounded(seed.script, *seed.edition);
+  const RunResult run = run_bounded(seed.script, *seed.edition);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(run.input_ended) << "a complete script answers every question itself";
-  EXPECT_EQ(run.breach(), "");
+  EXPECT_EQ(testing::run_breach(run), "");
   EXPECT_EQ(last_message_breach(run), "");
 }
 
@@ -82,7 +84,7 @@ TEST_P(Sweep, EveryCutEndsByItselfWithItsLastMessageAndWholePages) {
   for (std::size_t cut : cuts) {
     const std::string script = seed.script.substr(0, cut);
     SCOPED_TRACE(seed.name + " cut after byte " + std::to_string(cut));
-    BoundedRun run;
+    RunResult run;
     try {
       run = run_bounded(script, *seed.edition);
     } catch (const AskedForever&) {
@@ -92,26 +94,26 @@ TEST_P(Sweep, EveryCutEndsByItselfWithItsLastMessageAndWholePages) {
     if (cut <= last_line) {
       EXPECT_TRUE(run.input_ended) << "a cut script runs into its end";
     }
-    EXPECT_EQ(run.breach(), "");
+    EXPECT_EQ(testing::run_breach(run), "");
     EXPECT_EQ(last_message_breach(run), "");
     EXPECT_LE(occurrences(run.screen, input_ended_message), 1u);
     if (run.status == 1) {
-      EXPECT_TRUE(run.devices.files.empty() && run.devices.printer_jobs.empty());
+      EXPECT_TRUE(run.files.empty() && run.printer_jobs.empty());
     }
   }
 }
 
 TEST_P(Sweep, ByteByByteInputGivesTheSameRun) {
   const Seed& seed = GetParam();
-  const BoundedRun whole = run_bounded(seed.script, *seed.edition);
-  const BoundedRun trickled = run_bounded(seed.script, *seed.edition, /*trickle=*/true);
+  const RunResult whole = run_bounded(seed.script, *seed.edition);
+  const RunResult trickled = run_bounded(seed.script, *seed.edition, /*trickle=*/true);
   EXPECT_EQ(trickled.status, whole.status);
   EXPECT_EQ(trickled.screen, whole.screen);
-  EXPECT_EQ(trickled.devices.files, whole.devices.files);
-  EXPECT_EQ(trickled.devices.printer_jobs, whole.devices.printer_jobs);
+  EXPECT_EQ(trickled.files, whole.files);
+  EXPECT_EQ(trickled.printer_jobs, whole.printer_jobs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Sweep, ::testing::ValuesIn(testing::corpus_seeds()),
+INSTANTIATE_TEST_SUITE_P(Corpus, Sweep, ::testing::ValuesIn(testing::corpus_seeds(LEXIWEAVE_CORPUS)),
                          [](const ::testing::TestParamInfo<Seed>& info) {
                            std::string name;
                            for (char c : info.param.name)
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Sweep, ::testing::ValuesIn(testing::corpus_seed
                          });
 
 TEST(Sweep, CorpusCoversBothEditionsAndEveryBranch) {
-  const auto seeds = testing::corpus_seeds();
+  const auto seeds = testing::corpus_seeds(LEXIWEAVE_CORPUS);
   std::string all_screens;
   std::set<const Edition*> editions;
   for (const Seed& seed : seeds) {

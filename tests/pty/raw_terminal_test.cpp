@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/memory_devices.h"
-#include "pty/pty_child.h"
+#include "support/pty_child.h"
 #include "run/run.h"
 #include "run/start_up.h"
 

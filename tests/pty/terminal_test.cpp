@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
-#include "pty/pty_child.h"
+#include "support/program_run.h"
+#include "support/pty_child.h"
 
 namespace lexiweave::testing {
 namespace {
@@ -103,19 +103,19 @@ TEST_P(AtTerminal, AWholeRunKeyByKeyMatchesTheRedirectedRun) {
   answer(child, whole_run);
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   expect_restored(child);
   const std::string puzzle = page("puzzle.txt");
   const std::string solution = page("solution.txt");
   ASSERT_FALSE(puzzle.empty());
   ASSERT_FALSE(solution.empty());
 
-  const ProgramResult redirected = run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run));
-  EXPECT_EQ(redirected.status, 0);
+  const Finished redirected = run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run));
+  EXPECT_EQ(redirected.status(), 0);
   EXPECT_EQ(page("puzzle.txt"), puzzle);
   EXPECT_EQ(page("solution.txt"), solution);
   // The terminal itself echoed the key typed before the program started.
-  EXPECT_EQ(child.screen(), "g" + redirected.screen);
+  EXPECT_EQ(child.screen(), "g" + redirected.out);
 }
 
 // A key that comes only after a wait seeds the generator with another
@@ -129,7 +129,7 @@ TEST_P(AtTerminal, AStartKeyAfterAWaitGivesAnotherPuzzle) {
   answer(child, whole_run);
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   const std::string puzzle = page("puzzle.txt");
 
   run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run));
@@ -204,7 +204,7 @@ TEST_P(AtTerminal, TheLineEditorErasesEndsAndLimitsLines) {
   answer(child, rest);
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   expect_restored(child);
 
   // The lines the editor kept are the lines of this answers file.
@@ -250,7 +250,7 @@ TEST_P(AtTerminal, ControlCEndsWithItsMessageAndStatus130) {
     ASSERT_TRUE(child.next_is(c.typed + "*Control C*\r\n"));
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 130);
+    EXPECT_EQ(end.exit_status, 130);
     EXPECT_EQ(child.rest(), "");
     expect_restored(child);
   }
@@ -266,7 +266,7 @@ TEST_P(AtTerminal, EndingSignalsWhileAReadWaitsRestoreAndEndWith128PlusTheSignal
     child.send_signal(number);
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 128 + number);
+    EXPECT_EQ(end.exit_status, 128 + number);
     EXPECT_EQ(child.rest(), "1");  // the echo, and no word more
     expect_restored(child);
   }
@@ -285,7 +285,7 @@ TEST_P(AtTerminal, AHangUpEndsTheRun) {
     child.hang_up();
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_TRUE(end.status == 129 || end.status == 1) << "status " << end.status;
+    EXPECT_TRUE(end.exit_status == 129 || end.exit_status == 1) << "status " << end.exit_status;
   }
   {
     PtyChild::Options o = options();
@@ -298,7 +298,7 @@ TEST_P(AtTerminal, AHangUpEndsTheRun) {
     child.hang_up();
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(child.rest(),
               "12\r\nWHAT IS TO BE THE LENGTH OF THE PUZZLE?\r\n"
               "A PUZZLE THAT SHORT DOESN'T MAKE SENSE; TRY AGAIN!\r\n"
@@ -315,7 +315,7 @@ TEST_P(AtTerminal, TheStartScreenWaitsWithoutUsingTheProcessor) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   child.type("\x03");
   const Finished end = child.finish();
-  EXPECT_EQ(end.status, 130);
+  EXPECT_EQ(end.exit_status, 130);
   EXPECT_GE(end.wall_seconds, 1.0);
   EXPECT_LT(end.cpu_seconds, 0.3) << "wall " << end.wall_seconds << " s";
   expect_restored(child);
@@ -364,13 +364,36 @@ TEST(AtTerminalPrinting, TermDuringAHungPrinterEndsTheRunAtOnce) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, c.control_c ? 130 : 143);
+    EXPECT_EQ(end.exit_status, c.control_c ? 130 : 143);
     EXPECT_TRUE(process_group_gone(std::stoi(read_file(commands.path / "pid"))));
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(child.rest().find("Can't print"), std::string::npos);
     EXPECT_TRUE(same_settings(child.settings(), child.found()))
         << "the terminal was not given back its settings";
   }
+}
+
+// The kit's job-control parent: the program stops as a job does, the
+// parent takes the terminal back, and the program goes on once continued
+// in the foreground.
+TEST(JobControlParent, StopsTheProgramAndContinuesItInTheForeground) {
+  TempDir directory;
+  PtyChild::Options o;
+  o.program = LEXIWEAVE_K;
+  o.directory = directory.path;
+  o.job_control = true;
+  PtyChild child(o);
+  ASSERT_TRUE(child.expect("PRESS ANY KEY TO CONTINUE\r\n"));
+  ASSERT_TRUE(child.wait_raw_steadily());
+  child.send_signal(SIGTSTP);
+  EXPECT_EQ(child.wait_stopped(), SIGTSTP);
+  child.continue_in_foreground();
+  child.type("g");
+  ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+  child.send_signal(SIGTERM);
+  const Finished end = child.finish();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exit_status, 143);
 }
 
 }  // namespace

@@ -1,84 +1,98 @@
-// Runs a built program as a user would: standard input from a file, in a
-// folder of its own, with a PATH of the test's choosing (a stand-in `lp`
-// first on it, or none at all). The standard output is captured, closed or
-// a broken pipe, and the program is never waited for without bound: one
-// that has not ended in time is killed and reported as hung. On request the
-// standard error is captured too, the program runs as another user, under a
-// file size limit, or inside a command that sets up its world (a private
-// mount namespace). It may start with signals ignored or blocked, as under
-// `trap '' HUP` or a parent that ignores SIGCHLD, and be sent a signal once a
-// file appears (a stand-in `lp` that says it has started). Descriptors may
-// come as a careless parent leaves them: a standard output that does not
-// block, on a small pipe read slowly, or on /dev/full; a standard input that
-// does not block, on a pipe whose lines come late.
+// The one way the tests run a built program (or any command): in a folder
+// of its own, with the environment and PATH of the test's choosing (a
+// stand-in `lp` first on PATH, or none at all), standard input from bytes,
+// from a file or from a pipe fed slowly, standard output and standard error
+// captured, sent to files, closed or a broken pipe. A run is never waited
+// for without bound: the child and everything it started run in a process
+// group of their own, and one that has not ended in time is killed with all
+// of it and reported as timed out. A pseudo-terminal as the controlling
+// terminal, and a job-control parent, are in pty_child.h. On request it
+// runs as another user, under a file size limit, or inside a command that
+// sets up its world (a private mount namespace). Descriptors may also come
+// as a careless parent leaves them: a standard output that does not block,
+// on a small pipe read slowly, or on /dev/full; a standard input that does
+// not block, on a pipe whose lines come late.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/resource.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/files.h"
+
+extern char** environ;
+
 namespace lexiweave::testing {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A fresh directory, removed with everything in it at the end.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexiweave-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
 
 enum class StdoutMode {
   captured,     // a pipe that the test reads to the end
   closed,       // file descriptor 1 is not open in the program
   broken_pipe,  // a pipe whose reading end is already closed
+  file,         // into ChildOptions::stdout_file
   full,         // /dev/full: every write fails with ENOSPC
   // A pipe of 4 KiB that does not block at the program's end (O_NONBLOCK)
   // and that the test reads a little at a time.
   slow_nonblocking_pipe,
 };
 
-struct ChildRun {
-  bool hung = false;
+enum class StderrMode {
+  inherited,  // the test's own
+  captured,   // a pipe that the test reads to the end, into Finished::err
+  with_stdout,  // shares standard output, as on one terminal
+  file,       // into ChildOptions::stderr_file
+};
+
+// How a run of a built program ended: the one record of every launch.
+struct Finished {
+  bool timed_out = false;  // still running at the limit: it and its group were killed
   bool exited = false;
-  int exit_status = -1;
-  int signal = 0;
-  std::string out;
-  std::string err;  // standard error, when captured
+  int exit_status = -1;  // when exited
+  int signal = 0;        // the signal that ended it, when it did not exit
+  std::string out;       // standard output, when captured
+  std::string err;       // standard error, when captured
+  double wall_seconds = 0;
+  double cpu_seconds = 0;  // user and system time
+  long max_rss_kib = 0;
+  long page_faults = 0;
   // From the signal of ChildOptions::signal_when to the program's end; -1
   // when it was never sent.
   double seconds_after_signal = -1;
+
+  // The exit status, or 128 + the signal; -1 when it did not end in time.
+  int status() const { return timed_out ? -1 : exited ? exit_status : 128 + signal; }
+
+  void take_wait_status(int wait_status) {
+    exited = WIFEXITED(wait_status);
+    if (exited) exit_status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) signal = WTERMSIG(wait_status);
+  }
+  void take_usage(const rusage& usage) {
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    max_rss_kib = usage.ru_maxrss;
+    page_faults = usage.ru_minflt + usage.ru_majflt;
+  }
 };
 
 // A signal sent to the program once a file exists.
@@ -95,37 +109,439 @@ struct RunAs {
 };
 
 struct ChildOptions {
-  std::string program;
-  std::string input;             // the bytes of standard input
-  std::filesystem::path folder;  // the working folder; it must exist
-  std::string path_variable;     // the PATH the program sees
+  std::string program;                  // a path, or a name looked up on PATH
+  std::vector<std::string> arguments;   // after the program's name
+  std::filesystem::path folder = "/";   // the working folder; it must exist
+  // The PATH the program sees; empty: this process's.
+  std::string path_variable;
+  // "NAME=VALUE" entries, each replacing its name, and names to remove.
+  std::vector<std::string> environment;
+  std::vector<std::string> unset;
+  // Standard input: these bytes (through a file, as with "program <
+  // answers.txt"), or the file input_file when it is set.
+  std::string input;
+  std::filesystem::path input_file;
+  // When above zero, standard input is a pipe fed a line of input at a
+  // time, this long after the line before, and closed after the last.
+  std::chrono::milliseconds late_input_lines{0};
+  // That pipe does not block at the program's end (O_NONBLOCK), as a
+  // careless parent may leave it.
+  bool nonblocking_input = false;
   StdoutMode stdout_mode = StdoutMode::captured;
+  std::filesystem::path stdout_file;
+  StderrMode stderr_mode = StderrMode::inherited;
+  std::filesystem::path stderr_file;
   std::chrono::milliseconds limit{20000};
-  bool capture_stderr = false;   // otherwise it is the test's own
-  std::optional<RunAs> run_as;   // the program must be readable by that user
+  // The child gets SIGTERM when the test process dies (a server must not
+  // outlive a crashed test).
+  bool dies_with_parent = false;
+  // Run as another user; the program must be readable by that user.
+  std::optional<RunAs> run_as;
   // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it in 1024-byte blocks.
   std::optional<rlim_t> file_size_limit;
-  // A command that runs the program: it gets the program's path as its last
-  // argument (e.g. unshare with a shell script that ends in "$1").
+  // Ignored, or blocked, when the program starts (as under `trap '' HUP`, or
+  // a parent that blocks SIGCHLD); every other signal has its default
+  // action and is not blocked.
+  std::vector<int> ignored_signals;
+  std::vector<int> blocked_signals;
+  // A signal sent to the program once a file exists (a stand-in `lp` that
+  // says it has started).
+  SignalWhen signal_when;
+  // A command that runs the program: it gets the program and its arguments
+  // last (e.g. unshare with a shell script that ends in "$@").
   std::vector<std::string> inside;
   // Called with all of standard output so far, whenever more of it came;
   // a test can act on a question the moment it is on the screen.
   std::function<void(const std::string& screen)> on_output;
-  // More of the environment, as "NAME=VALUE" (PATH is path_variable).
-  std::vector<std::string> environment;
-  // Standard error into the standard output's pipe, where the order of the
-  // two shows (instead of capture_stderr).
-  bool stderr_to_stdout = false;
-  // Ignored, or blocked, when the program starts; every other signal has
-  // its default action and is not blocked.
-  std::vector<int> ignored_signals;
-  std::vector<int> blocked_signals;
-  SignalWhen signal_when;
-  // Standard input through a pipe that does not block at the program's end
-  // (O_NONBLOCK), each line written only after this wait; otherwise it is a
-  // file.
-  std::chrono::milliseconds late_input_lines{0};
 };
+
+// A child started in the background, in a process group of its own.
+struct StartedChild {
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point started;
+};
+
+namespace detail {
+
+// Every living descendant of pid, found through /proc while pid still
+// holds them together (a descendant in a process group of its own escapes
+// a kill of pid's group).
+inline std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const std::string stat = read_file(entry.path() / "stat");
+    const std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) continue;
+    // ") S PPID ..."
+    const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + std::min(stat.size(), after_name + 4)));
+    parents.emplace_back(static_cast<pid_t>(std::atol(name.c_str())), parent);
+  }
+  std::vector<pid_t> found = {pid};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    for (const auto& [child, parent] : parents)
+      if (parent == found[i]) found.push_back(child);
+  found.erase(found.begin());
+  return found;
+}
+
+// Stops the child and all it started, then ends them.
+inline void kill_all(pid_t pid) {
+  ::kill(pid, SIGSTOP);  // it starts nothing more meanwhile
+  for (const pid_t descendant : descendants(pid)) {
+    ::kill(-descendant, SIGKILL);
+    ::kill(descendant, SIGKILL);
+  }
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+}
+
+inline int open_or_throw(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  return fd;
+}
+
+// The descriptors the child gets as 0, 1 and 2 (-1: closed); the rest is
+// built before the fork, as the child may only call what is safe there.
+inline StartedChild fork_exec(const ChildOptions& options, const int (&standard)[3]) {
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view name = name_of(*e);
+    const auto named = [&](std::string_view other) { return name_of(other) == name; };
+    if (name == "PATH" && !options.path_variable.empty()) continue;
+    if (std::any_of(options.environment.begin(), options.environment.end(), named) ||
+        std::any_of(options.unset.begin(), options.unset.end(), named))
+      continue;
+    env_text.emplace_back(*e);
+  }
+  env_text.insert(env_text.end(), options.environment.begin(), options.environment.end());
+  if (!options.path_variable.empty()) env_text.push_back("PATH=" + options.path_variable);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> words = options.inside;
+  if (options.run_as) {
+    words.insert(words.end(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(options.run_as->uid),
+                               "--regid=" + std::to_string(options.run_as->gid), "--clear-groups", "--"});
+  }
+  words.push_back(options.program);
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  StartedChild child;
+  child.started = std::chrono::steady_clock::now();
+  child.pid = ::fork();
+  if (child.pid < 0) throw std::runtime_error("fork failed");
+  if (child.pid == 0) {
+    ::setpgid(0, 0);
+#ifdef __linux__
+    if (options.dies_with_parent) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    // Moved out of the way first, so that no dup2 below overwrites one
+    // still to be placed.
+    int moved[3];
+    for (int fd = 0; fd < 3; ++fd) moved[fd] = standard[fd] < 0 ? -1 : ::fcntl(standard[fd], F_DUPFD_CLOEXEC, 3);
+    for (int fd = 0; fd < 3; ++fd) {
+      if (moved[fd] < 0)
+        ::close(fd);
+      else if (::dup2(moved[fd], fd) < 0)
+        ::_exit(127);
+    }
+    if (::chdir(options.folder.c_str()) != 0) ::_exit(127);
+    // The program's own signal handling starts from the defaults, but for
+    // what the test asks.
+    for (int number = 1; number < NSIG; ++number)
+      if (number != SIGKILL && number != SIGSTOP) ::signal(number, SIG_DFL);
+    for (const int number : options.ignored_signals) ::signal(number, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int number : options.blocked_signals) sigaddset(&blocked, number);
+    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    if (options.file_size_limit) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = *options.file_size_limit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    environ = env.data();
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::setpgid(child.pid, child.pid);  // also here, so that no signal finds it unset
+  return child;
+}
+
+}  // namespace detail
+
+// Starts a child whose output goes to files (or nowhere); wait_child ends
+// it. Standard input is /dev/null unless input_file is set.
+inline StartedChild start_child(const ChildOptions& options) {
+  std::vector<int> opened;
+  const auto open_one = [&](const std::filesystem::path& path, int flags) {
+    opened.push_back(detail::open_or_throw(path, flags));
+    return opened.back();
+  };
+  int standard[3];
+  standard[0] = open_one(options.input_file.empty() ? "/dev/null" : options.input_file, O_RDONLY);
+  standard[1] = options.stdout_mode == StdoutMode::file ? open_one(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC)
+                : options.stdout_mode == StdoutMode::closed ? -1
+                                                            : open_one("/dev/null", O_WRONLY);
+  standard[2] = options.stderr_mode == StderrMode::file     ? open_one(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC)
+                : options.stderr_mode == StderrMode::with_stdout ? standard[1]
+                : options.stderr_mode == StderrMode::inherited ? STDERR_FILENO
+                                                               : open_one("/dev/null", O_WRONLY);
+  StartedChild child;
+  try {
+    child = detail::fork_exec(options, standard);
+  } catch (...) {
+    for (const int fd : opened) ::close(fd);
+    throw;
+  }
+  for (const int fd : opened) ::close(fd);
+  return child;
+}
+
+// Waits for the child to end, at most limit: then it and every process it
+// started are killed.
+inline Finished wait_child(StartedChild& child, std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  Finished finished;
+  const auto deadline = Clock::now() + limit;
+  int status = 0;
+  rusage usage{};
+  // Readable when the child has ended, so that the wait takes no longer
+  // than the child (the benchmarks time it); without it, short sleeps.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
+  for (;;) {
+    const pid_t done = ::wait4(child.pid, &status, WNOHANG, &usage);
+    if (done == child.pid) break;
+    if (done < 0 && errno != EINTR) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      finished.timed_out = true;
+      detail::kill_all(child.pid);
+      while (::wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    if (ended >= 0) {
+      pollfd watched{ended, POLLIN, 0};
+      ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    } else {
+      ::usleep(2000);
+    }
+  }
+  if (ended >= 0) ::close(ended);
+  finished.wall_seconds = std::chrono::duration<double>(Clock::now() - child.started).count();
+  finished.take_usage(usage);
+  if (!finished.timed_out) finished.take_wait_status(status);
+  child.pid = -1;
+  return finished;
+}
+
+// Runs the child to its end (or the limit), feeding its standard input and
+// reading what it writes as it comes, so that no pipe fills up and stops it.
+inline Finished run_child(const ChildOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<int> to_close;  // the child's ends, closed here once it has them
+  const auto pipe_or_throw = [&](int (&ends)[2]) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  };
+
+  int standard[3] = {-1, -1, -1};
+  int feed = -1;  // the writing end of a slowly fed standard input
+  if (options.late_input_lines.count() > 0) {
+    int ends[2];
+    pipe_or_throw(ends);
+    standard[0] = ends[0];
+    to_close.push_back(ends[0]);
+    feed = ends[1];
+    // This end never waits: a full pipe is tried again at the next turn.
+    ::fcntl(feed, F_SETFL, O_NONBLOCK);
+    if (options.nonblocking_input) ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  } else if (!options.input_file.empty()) {
+    standard[0] = detail::open_or_throw(options.input_file, O_RDONLY);
+    to_close.push_back(standard[0]);
+  } else {
+    // From a file, as with "program < answers.txt".
+    const std::filesystem::path input_path = options.folder / ".stdin";
+    write_file(input_path, options.input);
+    standard[0] = detail::open_or_throw(input_path, O_RDONLY);
+    to_close.push_back(standard[0]);
+  }
+  int out = -1;
+  switch (options.stdout_mode) {
+    case StdoutMode::captured:
+    case StdoutMode::broken_pipe:
+    case StdoutMode::slow_nonblocking_pipe: {
+      int ends[2];
+      pipe_or_throw(ends);
+      standard[1] = ends[1];
+      to_close.push_back(ends[1]);
+      out = ends[0];
+      if (options.stdout_mode == StdoutMode::broken_pipe) {
+        ::close(out);
+        out = -1;
+      }
+      if (options.stdout_mode == StdoutMode::slow_nonblocking_pipe) {
+        ::fcntl(out, F_SETPIPE_SZ, 4096);
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+      }
+      break;
+    }
+    case StdoutMode::full:
+      standard[1] = detail::open_or_throw("/dev/full", O_WRONLY);
+      to_close.push_back(standard[1]);
+      break;
+    case StdoutMode::closed:
+      break;
+    case StdoutMode::file:
+      standard[1] = detail::open_or_throw(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC);
+      to_close.push_back(standard[1]);
+      break;
+  }
+  int err = -1;
+  switch (options.stderr_mode) {
+    case StderrMode::inherited:
+      standard[2] = STDERR_FILENO;
+      break;
+    case StderrMode::captured: {
+      int ends[2];
+      pipe_or_throw(ends);
+      standard[2] = ends[1];
+      to_close.push_back(ends[1]);
+      err = ends[0];
+      break;
+    }
+    case StderrMode::with_stdout:
+      standard[2] = standard[1];
+      break;
+    case StderrMode::file:
+      standard[2] = detail::open_or_throw(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC);
+      to_close.push_back(standard[2]);
+      break;
+  }
+
+  StartedChild child;
+  try {
+    child = detail::fork_exec(options, standard);
+  } catch (...) {
+    for (const int fd : to_close) ::close(fd);
+    for (const int fd : {feed, out, err})
+      if (fd >= 0) ::close(fd);
+    throw;
+  }
+  for (const int fd : to_close) ::close(fd);
+
+  const auto deadline = Clock::now() + options.limit;
+  const auto left_ms = [&] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(left < 0 ? 0 : left);
+  };
+  Finished finished;
+  bool signal_pending = !options.signal_when.file.empty();
+  Clock::time_point signal_sent;
+  // Looked at often while the signal is still to be sent.
+  const auto look_for_signal_file = [&] {
+    if (signal_pending && std::filesystem::exists(options.signal_when.file)) {
+      ::kill(child.pid, options.signal_when.number);
+      signal_sent = Clock::now();
+      signal_pending = false;
+    }
+  };
+  std::string_view unfed = options.input;
+  auto next_feed = Clock::now() + options.late_input_lines;
+  const bool slow_reader = options.stdout_mode == StdoutMode::slow_nonblocking_pipe;
+  char buffer[65536];
+  pollfd watched[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* into[2] = {&finished.out, &finished.err};
+  while (watched[0].fd >= 0 || watched[1].fd >= 0 || feed >= 0) {
+    look_for_signal_file();
+    int wait_ms = left_ms();
+    if (wait_ms == 0) break;  // out of time
+    if (signal_pending) wait_ms = std::min(wait_ms, 5);
+    if (feed >= 0) {
+      const auto until_feed = std::chrono::duration_cast<std::chrono::milliseconds>(next_feed - Clock::now()).count();
+      if (until_feed <= 0) {
+        const std::size_t line_end = unfed.find('\n');
+        const std::size_t size = line_end == std::string_view::npos ? unfed.size() : line_end + 1;
+        // A program that has stopped reading (or ended) makes this fail
+        // with EPIPE; its SIGPIPE is held back and taken here, so that it
+        // cannot end the test.
+        sigset_t pipe_signal, mask;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &mask);
+        const ssize_t written = size == 0 ? 0 : ::write(feed, unfed.data(), size);
+        const int write_error = written < 0 ? errno : 0;
+        if (write_error == EPIPE) {
+          const timespec now{};
+          ::sigtimedwait(&pipe_signal, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        const std::size_t line_left = size - (written > 0 ? static_cast<std::size_t>(written) : 0);
+        if (written > 0) unfed.remove_prefix(static_cast<std::size_t>(written));
+        if (unfed.empty() || (written < 0 && write_error != EAGAIN)) {
+          ::close(feed);
+          feed = -1;
+        }
+        if (line_left == 0 || feed < 0) {
+          next_feed = Clock::now() + options.late_input_lines;
+          continue;
+        }
+        wait_ms = std::min(wait_ms, 1);  // the rest of the line at the next turn
+      } else {
+        wait_ms = std::min<int>(wait_ms, static_cast<int>(until_feed));
+      }
+    }
+    if (watched[0].fd < 0 && watched[1].fd < 0) {
+      ::usleep(static_cast<useconds_t>(wait_ms) * 1000);
+      continue;
+    }
+    const int ready = ::poll(watched, 2, wait_ms);
+    if (ready <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+      // A slow reader is the point of that mode: its pipe fills up.
+      const bool slowly = i == 0 && slow_reader;
+      if (slowly) ::usleep(3000);
+      const ssize_t count = ::read(watched[i].fd, buffer, slowly ? 256 : sizeof buffer);
+      if (count <= 0) {
+        ::close(watched[i].fd);
+        watched[i].fd = -1;
+        continue;
+      }
+      into[i]->append(buffer, static_cast<std::size_t>(count));
+      if (i == 0 && options.on_output) options.on_output(finished.out);
+    }
+  }
+  for (const int fd : {watched[0].fd, watched[1].fd, feed})
+    if (fd >= 0) ::close(fd);
+
+  // The output may end before the program does (it closed it, or passed it
+  // on): the signal is still looked for while it runs.
+  const auto running = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  };
+  while (signal_pending && left_ms() > 0 && running()) {
+    look_for_signal_file();
+    ::usleep(2000);
+  }
+  Finished ended = wait_child(child, std::chrono::milliseconds(left_ms()));
+  if (!options.signal_when.file.empty() && !signal_pending)
+    ended.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
+  ended.out = std::move(finished.out);
+  ended.err = std::move(finished.err);
+  return ended;
+}
 
 // Whether no process of the group (a stand-in `lp` and whatever it
 // started, as it runs in a group of its own) is still running. One that was
@@ -154,315 +570,17 @@ inline bool process_group_gone(pid_t group) {
   return true;
 }
 
-// A stand-in command: an executable file.
-inline void write_command(const std::filesystem::path& path, const std::string& bytes) {
-  write_file(path, bytes);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-inline ChildRun run_child(const ChildOptions& options) {
-  using Clock = std::chrono::steady_clock;
-  ChildRun result;
-
-  // Standard input comes from a file, as with "program < answers.txt", or
-  // from a pipe fed late.
-  const bool late_input = options.late_input_lines.count() > 0;
-  int input_fd = -1;
-  int feed_fd = -1;
-  if (late_input) {
-    int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-    input_fd = in[0];
-    feed_fd = in[1];
-  } else {
-    const std::filesystem::path input_path = options.folder / ".stdin";
-    write_file(input_path, options.input);
-    input_fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input_fd < 0) throw std::runtime_error("cannot open the input file");
-  }
-
-  int out[2] = {-1, -1};
-  if (options.stdout_mode == StdoutMode::full) {
-    out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (out[1] < 0) throw std::runtime_error("cannot open /dev/full");
-  } else if (options.stdout_mode != StdoutMode::closed && ::pipe2(out, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe2 failed");
-  }
-  int err[2] = {-1, -1};
-  if (options.capture_stderr && ::pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe2 failed");
-  if (options.stdout_mode == StdoutMode::broken_pipe) {
-    ::close(out[0]);
-    out[0] = -1;
-  }
-  const bool slow_reader = options.stdout_mode == StdoutMode::slow_nonblocking_pipe;
-  if (slow_reader) {
-    ::fcntl(out[0], F_SETPIPE_SZ, 4096);
-    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-  if (options.stdout_mode == StdoutMode::closed)
-    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-  else
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  if (options.capture_stderr) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  if (options.stderr_to_stdout && out[1] >= 0)
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
-
-  // The program's own signal handling starts from the defaults, but for
-  // what the test asks. An ignored signal can only be inherited: this
-  // process ignores it for the moment of the spawn.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigfillset(&defaults);
-  for (const int number : options.ignored_signals) sigdelset(&defaults, number);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int number : options.blocked_signals) sigaddset(&blocked, number);
-  posix_spawnattr_setsigmask(&attributes, &blocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<struct sigaction> own(options.ignored_signals.size());
-  for (std::size_t i = 0; i < own.size(); ++i) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(options.ignored_signals[i], &ignore, &own[i]);
-  }
-
-  std::vector<std::string> env_text = options.environment;
-  env_text.push_back("PATH=" + options.path_variable);
-  const auto replaced = [&](std::string_view entry) {
-    for (const std::string& e : env_text)
-      if (entry.substr(0, e.find('=') + 1) == e.substr(0, e.find('=') + 1)) return true;
-    return false;
-  };
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!replaced(*e)) env_text.emplace_back(*e);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-
-  std::vector<std::string> words = options.inside;
-  if (options.run_as) {
-    words.insert(words.end(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(options.run_as->uid),
-                               "--regid=" + std::to_string(options.run_as->gid), "--clear-groups",
-                               "--"});
-  }
-  words.push_back(options.program);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  // The child inherits the limit; this process has it only for the spawn.
-  rlimit found{};
-  if (options.file_size_limit) {
-    ::getrlimit(RLIMIT_FSIZE, &found);
-    rlimit lowered = found;
-    lowered.rlim_cur = *options.file_size_limit;
-    if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0) throw std::runtime_error("setrlimit failed");
-  }
-  pid_t child = -1;
-  const int error = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), env.data());
-  if (options.file_size_limit) ::setrlimit(RLIMIT_FSIZE, &found);
-  for (std::size_t i = 0; i < own.size(); ++i)
-    ::sigaction(options.ignored_signals[i], &own[i], nullptr);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(input_fd);
-  if (out[1] >= 0) ::close(out[1]);
-  if (err[1] >= 0) ::close(err[1]);
-  if (error != 0) {
-    if (out[0] >= 0) ::close(out[0]);
-    if (err[0] >= 0) ::close(err[0]);
-    if (feed_fd >= 0) ::close(feed_fd);
-    throw std::runtime_error("posix_spawn failed");
-  }
-
-  const auto deadline = Clock::now() + options.limit;
-  const auto left_ms = [&] {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(left < 0 ? 0 : left);
-  };
-  bool signal_pending = !options.signal_when.file.empty();
-  Clock::time_point signal_sent;
-  // Looked at often while the signal is still to be sent.
-  const auto next_look_ms = [&] {
-    if (signal_pending && std::filesystem::exists(options.signal_when.file)) {
-      ::kill(child, options.signal_when.number);
-      signal_sent = Clock::now();
-      signal_pending = false;
-    }
-    return signal_pending ? std::min(left_ms(), 5) : left_ms();
-  };
-  // The late input, line by line: the next line goes once its time has come.
-  std::size_t fed = 0;
-  auto next_line_at = Clock::now() + options.late_input_lines;
-  const auto feed = [&] {
-    if (feed_fd < 0 || Clock::now() < next_line_at) return;
-    const std::size_t line_end = options.input.find('\n', fed);
-    const std::size_t end = line_end == std::string::npos ? options.input.size() : line_end + 1;
-    // A program that ends before its input does must not end the test by
-    // SIGPIPE.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-    const ssize_t count = ::write(feed_fd, options.input.data() + fed, end - fed);
-    const bool reader_gone = count < 0 && errno == EPIPE;
-    if (reader_gone) {
-      const timespec no_wait{};
-      ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (count > 0) fed += static_cast<std::size_t>(count);
-    if (fed == end) next_line_at = Clock::now() + options.late_input_lines;
-    if (fed == options.input.size() || reader_gone) {
-      ::close(feed_fd);
-      feed_fd = -1;
-    }
-  };
-  const auto wait_ms = [&] {
-    const int look_ms = next_look_ms();
-    if (feed_fd < 0) return look_ms;
-    const auto until_line =
-        std::chrono::duration_cast<std::chrono::milliseconds>(next_line_at - Clock::now()).count();
-    return std::max(0, std::min(look_ms, static_cast<int>(until_line) + 1));
-  };
-  // Both outputs are read as they come, so that neither pipe can fill up
-  // and stop the program (but for a slow reader, whose point that is).
-  {
-    char buffer[65536];
-    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* into[2] = {&result.out, &result.err};
-    for (;;) {
-      feed();
-      if (p[0].fd < 0 && p[1].fd < 0 && feed_fd < 0) break;
-      const int ready = ::poll(p, 2, wait_ms());
-      if (ready == 0 && left_ms() == 0) break;  // out of time
-      if (ready <= 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if (p[i].fd < 0 || p[i].revents == 0) continue;
-        const bool slowly = i == 0 && slow_reader;
-        if (slowly) ::usleep(3000);
-        const ssize_t count = ::read(p[i].fd, buffer, slowly ? 256 : sizeof buffer);
-        if (count <= 0) {
-          ::close(p[i].fd);
-          p[i].fd = -1;
-          continue;
-        }
-        into[i]->append(buffer, static_cast<std::size_t>(count));
-        if (i == 0 && options.on_output) options.on_output(result.out);
-      }
-    }
-    for (const pollfd& q : p)
-      if (q.fd >= 0) ::close(q.fd);
-    if (feed_fd >= 0) ::close(feed_fd);
-  }
-  int status = 0;
-  for (;;) {
-    next_look_ms();
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (left_ms() == 0) {
-      result.hung = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    ::usleep(2000);
-  }
-  if (!options.signal_when.file.empty() && !signal_pending)
-    result.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
-  if (!result.hung && WIFEXITED(status)) {
-    result.exited = true;
-    result.exit_status = WEXITSTATUS(status);
-  }
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
-}
-
-// Whom a test whose point is a permission runs the program as. Root may
-// write everything, so under root it is nobody (65534:65534) through
-// setpriv; any other user is tried as itself.
-struct PermissionUser {
-  std::optional<RunAs> run_as;  // none: the user running the tests
-  std::string unavailable;      // why it cannot be done here; empty when it can
-  std::string who;              // for the test's log
-};
-
-inline PermissionUser permission_user() {
-  PermissionUser user;
-  if (::geteuid() != 0) {
-    user.who = "the user running the tests (uid " + std::to_string(::geteuid()) + ")";
-    return user;
-  }
-  user.run_as = RunAs{65534, 65534};
-  user.who = "uid 65534 through setpriv, as the tests run as root";
-  TempDir folder;
-  std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all |
-                                                std::filesystem::perms::group_read |
-                                                std::filesystem::perms::group_exec |
-                                                std::filesystem::perms::others_read |
-                                                std::filesystem::perms::others_exec);
-  ChildOptions options;
-  options.program = "/bin/true";
-  options.folder = folder.path;
-  options.path_variable = "/usr/bin:/bin";
-  options.run_as = user.run_as;
-  options.capture_stderr = true;
-  options.limit = std::chrono::milliseconds(5000);
-  try {
-    const ChildRun run = run_child(options);
-    if (!run.exited || run.exit_status != 0)
-      user.unavailable = "setpriv cannot run a command as uid 65534 here: " + run.err;
-  } catch (const std::exception& e) {
-    user.unavailable = std::string("setpriv cannot be started: ") + e.what();
-  }
-  return user;
-}
-
-// A copy of program in folder, which any user may then read and search, so
-// that another user can run it.
-inline std::string copy_for_any_user(const std::string& program,
-                                     const std::filesystem::path& folder) {
-  using std::filesystem::perms;
-  const perms readable = perms::owner_all | perms::group_read | perms::group_exec |
-                         perms::others_read | perms::others_exec;
-  std::filesystem::permissions(folder, readable);
-  const std::filesystem::path copy = folder / std::filesystem::path(program).filename();
-  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::permissions(copy, readable);
-  return copy.string();
-}
-
-struct ProgramResult {
-  int status = -1;  // exit status, or 128 + signal
-  std::string screen;
-};
-
-// Runs program in dir with input as standard input. The environment is this
-// process's, with PATH replaced when path is given.
-inline ProgramResult run_program_file(const std::string& program, const std::filesystem::path& dir,
-                                      const std::string& input, const std::string& path = "") {
+// Runs program in dir with input as standard input and its output
+// captured. The environment is this process's, with PATH replaced when path
+// is given.
+inline Finished run_program_file(const std::string& program, const std::filesystem::path& dir,
+                                 const std::string& input, const std::string& path = "") {
   ChildOptions options;
   options.program = program;
   options.input = input;
   options.folder = dir;
-  options.path_variable = path.empty() ? std::getenv("PATH") : path;
-  const ChildRun run = run_child(options);
-  ProgramResult result;
-  result.status = run.exited ? run.exit_status : run.hung ? -1 : 128 + run.signal;
-  result.screen = run.out;
-  return result;
+  options.path_variable = path;
+  return run_child(options);
 }
 
 }  // namespace lexiweave::testing

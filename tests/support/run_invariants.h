@@ -7,25 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "support/memory_devices.h"
 #include "output/page.h"
 #include "run/edition.h"
 #include "run/run_state.h"
+#include "support/in_process_run.h"
 
 namespace lexiweave::testing {
 
 inline constexpr std::string_view input_ended_message =
     "\r\nTHE INPUT HAS ENDED; NO PUZZLE WAS MADE.\r\n";
-
-struct RunOutcome {
-  int status = -1;
-  bool input_ended = false;
-  // The end of the screen output; at least the last 64 bytes.
-  std::string_view screen_tail;
-  const RunState* state = nullptr;
-  const Edition* edition = nullptr;
-  const MemoryDevices* devices = nullptr;
-};
 
 namespace detail {
 
@@ -81,11 +71,11 @@ inline bool is_copies_of(std::string_view job, std::string_view page) {
 }  // namespace detail
 
 // The first rule the run broke, or the empty text.
-inline std::string run_breach(const RunOutcome& run) {
+inline std::string run_breach(const RunResult& run) {
   const RunState& s = *run.state;
   if (run.status != 0 && run.status != 1)
     return "exit status " + std::to_string(run.status);
-  const bool ends_with_message = run.screen_tail.ends_with(input_ended_message);
+  const bool ends_with_message = std::string_view(run.screen).ends_with(input_ended_message);
   if (run.status == 1 && !ends_with_message)
     return "status 1 without the end-of-input message as the last text";
   if (run.status == 0 && ends_with_message) return "the end-of-input message with status 0";
@@ -95,19 +85,18 @@ inline std::string run_breach(const RunOutcome& run) {
   if (std::string b = detail::lattice_breach(s, run.status == 0); !b.empty()) return b;
 
   // Only a run that made a puzzle (status 0) has pages to compare with.
-  const MemoryDevices& devices = *run.devices;
   if (run.status != 0) {
-    if (!devices.files.empty()) return "a page file written in a run that made no puzzle";
-    if (!devices.printer_jobs.empty()) return "a printer job in a run that made no puzzle";
+    if (!run.files.empty()) return "a page file written in a run that made no puzzle";
+    if (!run.printer_jobs.empty()) return "a printer job in a run that made no puzzle";
     return {};
   }
   const std::string puzzle = compose_page(s, *run.edition, PageKind::puzzle);
   const std::string solution = compose_page(s, *run.edition, PageKind::solution);
-  for (const auto& [name, bytes] : devices.files) {
+  for (const auto& [name, bytes] : run.files) {
     if (bytes != puzzle && bytes != solution)
       return "page file " + name + " is not one whole page of this run";
   }
-  for (const std::string& job : devices.printer_jobs) {
+  for (const std::string& job : run.printer_jobs) {
     if (!detail::is_copies_of(job, puzzle) && !detail::is_copies_of(job, solution))
       return "a printer job that is not whole copies of one page";
   }

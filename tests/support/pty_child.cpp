@@ -1,4 +1,4 @@
-#include "pty/pty_child.h"
+#include "support/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace lexiweave::testing {
 
@@ -53,6 +55,61 @@ void write_all(int fd, std::string_view bytes) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
+void send_report(int fd, char kind, int value, double cpu_seconds = 0) {
+  char message[1 + sizeof value + sizeof cpu_seconds];
+  message[0] = kind;
+  std::memcpy(message + 1, &value, sizeof value);
+  std::memcpy(message + 1 + sizeof value, &cpu_seconds, sizeof cpu_seconds);
+  [[maybe_unused]] const ssize_t ignored = ::write(fd, message, sizeof message);
+}
+
+// In the forked child, which is the session leader with the terminal: runs
+// the program as an interactive shell runs a job, and never returns. Only
+// calls that are safe after a fork.
+[[noreturn]] void job_control_parent(int reports, int commands, const char* program, char** argv,
+                                     char** env) {
+  // A shell may set the terminal's foreground from the background.
+  ::signal(SIGTTOU, SIG_IGN);
+  ::signal(SIGTTIN, SIG_IGN);
+  ::signal(SIGTSTP, SIG_IGN);
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(126);
+  if (job == 0) {
+    ::close(reports);
+    ::close(commands);
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    for (const int number : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(number, SIG_DFL);
+    ::execve(program, argv, env);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  send_report(reports, 'P', job);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (done == job && WIFSTOPPED(status)) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // the terminal back, as a shell takes it
+      send_report(reports, 'S', WSTOPSIG(status));
+    } else if (done == job) {
+      rusage usage{};
+      ::getrusage(RUSAGE_CHILDREN, &usage);
+      send_report(reports, 'E', status, seconds(usage.ru_utime) + seconds(usage.ru_stime));
+      ::_exit(0);
+    }
+    pollfd watched{commands, POLLIN, 0};
+    if (::poll(&watched, 1, 5) <= 0) continue;
+    char command = 0;
+    if (::read(commands, &command, 1) != 1) {
+      ::kill(-job, SIGKILL);  // the test is gone
+      ::_exit(0);
+    }
+    if (command == 'f') ::tcsetpgrp(STDIN_FILENO, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
 }  // namespace
 
 bool same_settings(const termios& a, const termios& b) {
@@ -90,18 +147,22 @@ PtyChild::PtyChild(const Options& options) {
 
   // Built before the fork: the child only calls what is safe there.
   std::vector<std::string> environment = options.environment;
-  const auto replaced = [&](std::string_view entry) {
-    for (const std::string& e : options.environment)
-      if (entry.substr(0, e.find('=') + 1) == std::string_view(e).substr(0, e.find('=') + 1)) return true;
-    return false;
-  };
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!replaced(*e)) environment.emplace_back(*e);
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+  for (char** e = environ; *e != nullptr; ++e) {
+    const bool replaced = std::any_of(options.environment.begin(), options.environment.end(),
+                                      [&](const std::string& own) { return name_of(own) == name_of(*e); });
+    if (!replaced) environment.emplace_back(*e);
+  }
   std::vector<char*> env;
   for (std::string& e : environment) env.push_back(e.data());
   env.push_back(nullptr);
   std::string program = options.program;
   char* argv[] = {program.data(), nullptr};
+
+  int reports[2] = {-1, -1};
+  int commands[2] = {-1, -1};
+  if (options.job_control && (::pipe2(reports, O_CLOEXEC) != 0 || ::pipe2(commands, O_CLOEXEC) != 0))
+    throw std::runtime_error("pipe2 failed");
 
   started_ = Clock::now();
   child_ = ::fork();
@@ -114,19 +175,35 @@ PtyChild::PtyChild(const Options& options) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) ::signal(number, SIG_DFL);
+    for (const int number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+      ::signal(number, SIG_DFL);
     if (options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
+    if (options.job_control) job_control_parent(reports[1], commands[0], program.c_str(), argv, env.data());
     ::execve(program.c_str(), argv, env.data());
     ::_exit(127);
   }
   ::close(slave);
+  program_ = child_;
+  if (options.job_control) {
+    ::close(reports[1]);
+    ::close(commands[0]);
+    reports_ = reports[0];
+    commands_ = commands[1];
+    Report started;
+    if (!next_report(started, Clock::now() + patience) || started.kind != 'P')
+      throw std::runtime_error("the job-control parent did not start the program");
+    program_ = started.value;
+  }
 }
 
 PtyChild::~PtyChild() {
   if (child_ > 0) {
+    if (program_ != child_) ::kill(-program_, SIGKILL);
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
+  for (const int fd : {reports_, commands_})
+    if (fd >= 0) ::close(fd);
   if (master_ >= 0) ::close(master_);
   if (screen_file_ >= 0) ::close(screen_file_);
 }
@@ -238,7 +315,46 @@ void PtyChild::type_slowly(std::string_view keys) {
   }
 }
 
-void PtyChild::send_signal(int number) { ASSERT_EQ(::kill(child_, number), 0); }
+void PtyChild::send_signal(int number) { ASSERT_EQ(::kill(program_, number), 0); }
+
+bool PtyChild::next_report(Report& report, Clock::time_point deadline) {
+  char message[1 + sizeof report.value + sizeof report.cpu_seconds];
+  std::size_t got = 0;
+  while (got < sizeof message) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{reports_, POLLIN, 0};
+    // The screen keeps draining meanwhile, or a full terminal would hold
+    // the program up.
+    if (::poll(&watched, 1, 20) <= 0) {
+      read_more(std::min(deadline, Clock::now() + std::chrono::milliseconds(5)));
+      continue;
+    }
+    const ssize_t count = ::read(reports_, message + got, sizeof message - got);
+    if (count <= 0) return false;
+    got += static_cast<std::size_t>(count);
+  }
+  report.kind = message[0];
+  std::memcpy(&report.value, message + 1, sizeof report.value);
+  std::memcpy(&report.cpu_seconds, message + 1 + sizeof report.value, sizeof report.cpu_seconds);
+  return true;
+}
+
+int PtyChild::wait_stopped() {
+  Report report;
+  if (reports_ >= 0 && next_report(report, Clock::now() + patience) && report.kind == 'S')
+    return report.value;
+  ADD_FAILURE() << "the program did not stop; its screen ends:\n" << tail(screen_);
+  return 0;
+}
+
+void PtyChild::tell_parent(char command) {
+  ASSERT_GE(commands_, 0) << "only a child with job_control has a parent to tell";
+  ASSERT_EQ(::write(commands_, &command, 1), 1);
+}
+
+void PtyChild::continue_in_foreground() { tell_parent('f'); }
+void PtyChild::continue_in_background() { tell_parent('b'); }
 
 void PtyChild::hang_up() {
   ::close(master_);
@@ -255,6 +371,7 @@ Finished PtyChild::finish() {
     if (done == child_) break;
     if (Clock::now() >= deadline) {
       ADD_FAILURE() << "the program did not end; its screen ends:\n" << tail(screen_);
+      result.timed_out = true;
       return result;
     }
     // Its screen must keep draining, or a full terminal would hold it up.
@@ -263,9 +380,20 @@ Finished PtyChild::finish() {
   child_ = -1;
   result.wall_seconds = std::chrono::duration<double>(Clock::now() - started_).count();
   result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  bool ended = true;
+  if (reports_ >= 0) {
+    // The parent has said how the program ended, and what it used.
+    Report report;
+    ended = false;
+    while (next_report(report, Clock::now() + std::chrono::seconds(2)))
+      if (report.kind == 'E') {
+        ended = true;
+        status = report.value;
+        result.cpu_seconds = report.cpu_seconds;
+      }
+  }
   drain();
-  result.exited = WIFEXITED(status);
-  result.status = result.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+  if (ended) result.take_wait_status(status);
   return result;
 }
 

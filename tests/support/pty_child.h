@@ -1,5 +1,6 @@
-// A built program run on a pseudo-terminal of its own, as a person at a
-// terminal runs it.
+// A built program run on a pseudo-terminal of its own as its controlling
+// terminal, as a person at a terminal runs it; on request under a
+// job-control parent in the same session, as an interactive shell runs it.
 #pragma once
 
 #include <sys/types.h>
@@ -11,14 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lexiweave::testing {
+#include "support/program_run.h"
 
-struct Finished {
-  bool exited = false;  // false: killed by a signal, or did not end in time
-  int status = -1;      // the exit status when exited
-  double wall_seconds = 0;
-  double cpu_seconds = 0;  // user and system time of the program
-};
+namespace lexiweave::testing {
 
 // Same bytes in every field that a program could have changed.
 bool same_settings(const termios& a, const termios& b);
@@ -39,6 +35,11 @@ class PtyChild {
     // More of the environment, as "NAME=VALUE", each replacing its name
     // (a PATH with a stand-in `lp`).
     std::vector<std::string> environment;
+    // The program in a process group of its own, in the terminal's
+    // foreground, under a parent that does job control as a shell does:
+    // it takes the terminal back when the program stops and gives it
+    // again (or not) when told to continue it.
+    bool job_control = false;
   };
 
   explicit PtyChild(const Options& options);
@@ -65,7 +66,15 @@ class PtyChild {
   // Types a key at a time, each printable one after its echo; what was
   // expected last stays where it was.
   void type_slowly(std::string_view keys);
+  // To the program.
   void send_signal(int number);
+  // With job_control: waits until the program has stopped; the signal that
+  // stopped it, or 0 when it did not stop in time.
+  int wait_stopped();
+  // With job_control: continues the stopped program in the terminal's
+  // foreground (as `fg` does) or left in the background (as `bg` does).
+  void continue_in_foreground();
+  void continue_in_background();
   // Closes the terminal's master side, as a closed terminal window does.
   void hang_up();
   // Waits for the program to end and reads the rest of its screen.
@@ -80,8 +89,21 @@ class PtyChild {
   // Reads what is left of the screen of an ended program.
   void drain();
 
+  // One message of the job-control parent: 'P' and the program's pid, 'S'
+  // and the stopping signal, 'E' and the wait status at its end.
+  struct Report {
+    char kind = 0;
+    int value = 0;
+    double cpu_seconds = 0;
+  };
+  bool next_report(Report& report, std::chrono::steady_clock::time_point deadline);
+  void tell_parent(char command);
+
   int master_ = -1;
-  pid_t child_ = -1;
+  pid_t child_ = -1;    // the program, or with job_control its parent
+  pid_t program_ = -1;  // the program
+  int reports_ = -1;    // from the job-control parent
+  int commands_ = -1;   // to it
   termios found_{};
   int screen_file_ = -1;
   bool screen_closed_ = false;
