@@ -81,34 +81,48 @@ struct PassFigures {
   double covered_share = 0;
 };
 
-// The puzzle cells that one word's writing went through, found from the
-// connector cells it changed: each changed connector joins two letters of
-// the word, and its direction shows in where it lies and what it added.
-void count_word_cells(const LetterLattice& before, const LetterLattice& after,
-                      std::vector<int>& words_per_cell, int width) {
-  std::vector<int> cells;
-  for (int lr = 0; lr < lattice_size; ++lr) {
-    for (int lc = 0; lc < lattice_size; ++lc) {
-      if (lr % 2 == 0 && lc % 2 == 0) continue;
-      const auto added = static_cast<std::uint8_t>(after[lr][lc] - before[lr][lc]);
-      if (added == 0) continue;
-      int r0, c0, r1, c1;
-      if (lc % 2 == 0) {  // vertical: S
-        r0 = (lr - 1) / 2, c0 = lc / 2, r1 = r0 + 1, c1 = c0;
-      } else if (lr % 2 == 0) {  // horizontal: E
-        r0 = lr / 2, c0 = (lc - 1) / 2, r1 = r0, c1 = c0 + 1;
-      } else if (added == info(Direction::SE).glyph) {
-        r0 = (lr - 1) / 2, c0 = (lc - 1) / 2, r1 = r0 + 1, c1 = c0 + 1;
-      } else {  // NE
-        r0 = (lr + 1) / 2, c0 = (lc - 1) / 2, r1 = r0 - 1, c1 = c0 + 1;
+// The puzzle cells of the word just laid: the one place where its letters
+// lie joined by its direction's strokes and that holds every connector cell
+// its writing changed. (A stretch it shares with an earlier word of the
+// same direction changes no connector, so the changed cells alone do not
+// give the whole word.) False when no place or several different ones fit.
+bool count_word_cells(const LetterLattice& before, const LetterLattice& after, std::string_view word,
+                      std::vector<int>& words_per_cell, int width, int length) {
+  if (word.empty()) return true;  // dropped
+  int changed = 0;
+  for (int lr = 0; lr < lattice_size; ++lr)
+    for (int lc = 0; lc < lattice_size; ++lc)
+      changed += before[lr][lc] != after[lr][lc] && (lr % 2 != 0 || lc % 2 != 0) ? 1 : 0;
+  const int n = static_cast<int>(word.size());
+  std::vector<int> found;
+  for (int r = 0; r < length; ++r) {
+    for (int c = 0; c < width; ++c) {
+      for (const DirectionInfo& step : direction_table) {
+        const int last_r = r + (n - 1) * step.row_step, last_c = c + (n - 1) * step.col_step;
+        if (last_r < 0 || last_r >= length || last_c < 0 || last_c >= width) continue;
+        std::vector<int> cells;
+        int covered = 0;
+        bool joined = true;
+        for (int k = 0; k < n && joined; ++k) {
+          const int pr = r + k * step.row_step, pc = c + k * step.col_step;
+          joined = letter_cell(after, pr, pc) == static_cast<std::uint8_t>(word[static_cast<std::size_t>(k)]);
+          cells.push_back(pr * width + pc);
+          if (!joined || k == n - 1) continue;
+          const int lr = 2 * pr + step.row_step, lc = 2 * pc + step.col_step;
+          const std::uint8_t stroke = after[lr][lc];
+          joined = stroke == step.glyph || (stroke == crossed_diagonals && lr % 2 != 0 && lc % 2 != 0);
+          covered += before[lr][lc] != stroke ? 1 : 0;
+        }
+        if (!joined || covered != changed) continue;
+        std::sort(cells.begin(), cells.end());
+        if (!found.empty() && found != cells) return false;
+        found = cells;
       }
-      cells.push_back(r0 * width + c0);
-      cells.push_back(r1 * width + c1);
     }
   }
-  std::sort(cells.begin(), cells.end());
-  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-  for (int cell : cells) ++words_per_cell[static_cast<std::size_t>(cell)];
+  if (found.empty()) return false;
+  for (int cell : found) ++words_per_cell[static_cast<std::size_t>(cell)];
+  return true;
 }
 
 // One pass word by word, as place_all_words goes, watching where each word
@@ -121,11 +135,14 @@ bool measure_pass(Run& run, const RunState& initial, std::int16_t seed, PassFigu
   auto before = std::make_unique<LetterLattice>(s.lattice);
   LetterCells cells = LetterCells::of(s);
   place_first_word(run, cells);
-  count_word_cells(*before, s.lattice, words_per_cell, s.width);
+  if (!count_word_cells(*before, s.lattice, s.placement_list[0].text(), words_per_cell, s.width, s.length))
+    return false;
   for (int slot = 2; slot <= s.word_count; ++slot) {
     *before = s.lattice;
     if (place_word(run, slot, cells) == Placement::start_over) return false;
-    count_word_cells(*before, s.lattice, words_per_cell, s.width);
+    if (!count_word_cells(*before, s.lattice, s.placement_list[static_cast<std::size_t>(slot - 1)].text(),
+                          words_per_cell, s.width, s.length))
+      return false;
   }
   // Checks of the watching: the cells found hold exactly the word letters
   // of the lattice, and every letter of every placed word was found.
