@@ -12,8 +12,10 @@
 
 #include "console/byte_stream.h"
 #include "console/line_terminal.h"
+#include "console/page_font.h"
 #include "construction/placement.h"
 #include "construction/puzzle.h"
+#include "output/page_picture.h"
 #include "support/in_process_run.h"
 #include "support/memory_devices.h"
 #include "support/responder.h"
@@ -237,11 +239,55 @@ void scripted_w2_run(benchmark::State& bench, bool edition_p) {
   bench.counters["page_bytes"] = static_cast<double>(page_bytes);
 }
 
+// The W2 solution page drawn to a PDF in memory; the font is found once,
+// as a run finds it once for both of its pages.
+void w2_page_to_pdf(benchmark::State& bench) {
+  const testing::RunResult run = testing::run_plan(testing::workload_plan('2', false));
+  const std::string& page = run.files.at("solution.txt");
+  const PageFont font = PageFont::find();
+  const DrawingSetup setup{paper_size_named("a4"), &font, std::nullopt};
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    const Picture picture = draw_page_picture(page, PictureFormat::pdf, setup);
+    if (!picture.failure.empty()) {
+      bench.SkipWithError(picture.failure.c_str());
+      break;
+    }
+    bytes = picture.bytes.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  bench.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+
+// The whole W2 run with both pages written as PDF files, in process; each
+// run finds the font anew, as a program does.
+void scripted_w2_run_pdf(benchmark::State& bench) {
+  testing::Plan plan = testing::workload_plan('2', false);
+  plan.puzzle_file = "puzzle.pdf";
+  plan.solution_file = "solution.pdf";
+  const testing::RunResult dry = testing::run_plan(plan);
+  if (dry.status != 0 || dry.files.size() != 2 || dry.files.at("solution.pdf").rfind("%PDF-", 0) != 0) {
+    bench.SkipWithError("the W2 script does not write both PDF pages");
+    return;
+  }
+  testing::RunOptions options;
+  options.screen_kept = 0;  // the screen goes nowhere
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    testing::RunResult run = testing::run_in_process(dry.input_read, options);
+    bytes = run.files["puzzle.pdf"].size() + run.files["solution.pdf"].size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  bench.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 }  // namespace lexiweave
 
 using lexiweave::construction_pass;
 using lexiweave::scripted_w2_run;
+using lexiweave::scripted_w2_run_pdf;
+using lexiweave::w2_page_to_pdf;
 
 BENCHMARK_CAPTURE(construction_pass, W1_k, '1', false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(construction_pass, W1_p, '1', true)->Unit(benchmark::kMicrosecond);
@@ -251,5 +297,7 @@ BENCHMARK_CAPTURE(construction_pass, W3_k, '3', false)->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(construction_pass, W3_p, '3', true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scripted_w2_run, k, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scripted_w2_run, p, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(w2_page_to_pdf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(scripted_w2_run_pdf)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -29,3 +29,11 @@ for edition in k p; do
       "$build/lexiweave-$edition < w2-$edition.answers > /dev/null" 2>&1 | grep -E 'Time|Range'
   fi
 done
+
+echo "== whole process, scripted W2 run writing both pages as PDF files"
+sed 's/\.txt$/.pdf/' w2-k.answers > w2-pdf.answers
+"$build/bench/lexiweave-time-process" "$build/lexiweave-k" w2-pdf.answers 200
+/usr/bin/time -v "$build/lexiweave-k" < w2-pdf.answers > /dev/null 2> time.txt
+grep -E 'Maximum resident|Exit status' time.txt
+pdfinfo solution.pdf | grep -E 'Pages|Page size'
+

@@ -68,6 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # needed for printing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
+# The font that pictures of pages are drawn in is read at run time, where
+# dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "word-search puzzles woven for printing
 LEXIWEAVE asks for the size of a puzzle, a heading and a list of words,
 weaves the words into a letter grid, crossing them where it can, and

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/line_terminal.h"
+#include "console/page_font.h"
 #include "console/posix_devices.h"
 #include "console/raw_terminal.h"
 #include "console/signals.h"
@@ -46,15 +47,17 @@ int program_main(const Edition& edition) {
   // "Can't write", instead of killing the run halfway through a page.
   (void)::signal(SIGXFSZ, SIG_IGN);
   SignalWatch signals;
+  int status = 0;
   try {
     if (::isatty(STDIN_FILENO)) {
       RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO, &signals);
-      return run_with(terminal, edition, signals);
+      status = run_with(terminal, edition, signals);
+    } else {
+      FdSource input(STDIN_FILENO, &signals);
+      FdSink screen(STDOUT_FILENO, &signals);
+      LineTerminal terminal(input, screen);
+      status = run_with(terminal, edition, signals);
     }
-    FdSource input(STDIN_FILENO, &signals);
-    FdSink screen(STDOUT_FILENO, &signals);
-    LineTerminal terminal(input, screen);
-    return run_with(terminal, edition, signals);
   } catch (...) {
     // An exception that nothing handles would end the program without
     // unwinding; caught here, it has unwound the run (the terminal has its
@@ -62,6 +65,9 @@ int program_main(const Edition& edition) {
     // ends the program as it would have.
     throw;
   }
+  // The devices, and with them the page font, are gone by now.
+  release_font_libraries();
+  return status;
 }
 
 }  // namespace lexiweave

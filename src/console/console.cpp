@@ -124,11 +124,18 @@ void report_screen_failure(const Console& console, std::string_view program) {
 }
 
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name) {
+  return open_output(console, name, PageExtent{});
+}
+
+std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name,
+                                          const PageExtent& page) {
   if (equals_ignoring_case(name, "CON:")) return std::make_unique<ConsoleStream>(console.terminal);
   if (equals_ignoring_case(name, "PRN:") || equals_ignoring_case(name, "LST:"))
-    return console.devices.open_printer();
+    return console.devices.open_printer(page);
   return console.devices.create_file(name);
 }
+
+DrawingSetup drawing_setup(Console& console) { return console.devices.drawing_setup(); }
 
 bool close_output(Console& console, OutputStream& stream) {
   if (stream.kind() == OutputStream::Kind::file) console.pending_text.clear();

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/drawing_setup.h"
 #include "console/format.h"
+#include "console/text_filter_options.h"
 
 namespace lexiweave {
 
@@ -79,7 +81,10 @@ class Devices {
   // Creates (or empties) the named file; null when that is not possible.
   virtual std::unique_ptr<OutputStream> create_file(const std::string& name) = 0;
   // A printer job that starts with its first byte; failures show at close.
-  virtual std::unique_ptr<OutputStream> open_printer() = 0;
+  // page: the size of each copy, for a printer that lays out text itself.
+  virtual std::unique_ptr<OutputStream> open_printer(const PageExtent& page) = 0;
+  // The paper, font and date that pictures of pages are drawn with.
+  virtual DrawingSetup drawing_setup() = 0;
 };
 
 // The state of the console services: the devices and the text left over
@@ -133,6 +138,13 @@ void report_screen_failure(const Console& console, std::string_view program);
 // and never fail; any other name is a file, created or emptied. Null when
 // the file cannot be created.
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name);
+// The same, for a page of the given size: the printer lays its copies out
+// to fit it.
+std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name,
+                                          const PageExtent& page);
+
+// What a picture of a page is drawn with on this system.
+DrawingSetup drawing_setup(Console& console);
 
 template <class... Args>
 void stream_print(OutputStream& stream, std::string_view format, const Args&... args) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/failure_report.h"
@@ -33,8 +34,12 @@ int ms_until(Clock::time_point deadline) {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-// The command line of a job.
-std::vector<std::string> lp_arguments() { return {"lp", "-s"}; }
+// The command line of a job: lp's own options, then the job's.
+std::vector<std::string> lp_arguments(const std::vector<std::string>& job_options) {
+  std::vector<std::string> arguments = {"lp", "-s"};
+  arguments.insert(arguments.end(), job_options.begin(), job_options.end());
+  return arguments;
+}
 
 // Starts lp at the first byte, so that an empty job is never sent, and
 // submits the job when closed. The job fails when lp cannot be started,
@@ -47,11 +52,14 @@ std::vector<std::string> lp_arguments() { return {"lp", "-s"}; }
 // never sees the end of a half-fed job and prints nothing.
 class PrinterStream final : public OutputStream {
  public:
-  PrinterStream(std::string_view program, Terminal* screen, const PrinterWatch& watch)
+  // options: lp's options for this job.
+  PrinterStream(std::string_view program, Terminal* screen, const PrinterWatch& watch,
+                std::vector<std::string> options)
       : OutputStream(Kind::printer),
         program_(program),
         screen_(screen),
         watch_(watch),
+        options_(std::move(options)),
         writer_([this] { return start_lp(); }) {
     writer_.wait_with([this](int) { return wait_writable(); });
   }
@@ -215,7 +223,7 @@ class PrinterStream final : public OutputStream {
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> arguments = lp_arguments();
+    std::vector<std::string> arguments = lp_arguments(options_);
     std::vector<char*> argv(arguments.size() + 1, nullptr);
     std::transform(arguments.begin(), arguments.end(), argv.begin(),
                    [](std::string& argument) { return argument.data(); });
@@ -238,6 +246,7 @@ class PrinterStream final : public OutputStream {
   std::string program_;
   Terminal* screen_;
   PrinterWatch watch_;
+  std::vector<std::string> options_;
   pid_t child_ = -1;
   int pipe_ = -1;
   bool failed_ = false;
@@ -253,8 +262,13 @@ std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name)
   return open_page_file(name, calls_ != nullptr ? *calls_ : system_calls_, program_);
 }
 
-std::unique_ptr<OutputStream> PosixDevices::open_printer() {
-  return std::make_unique<PrinterStream>(program_, screen_, printer_);
+std::unique_ptr<OutputStream> PosixDevices::open_printer(const PageExtent& page) {
+  return std::make_unique<PrinterStream>(program_, screen_, printer_, text_filter_options(page));
+}
+
+DrawingSetup PosixDevices::drawing_setup() {
+  if (!font_) font_ = PageFont::find();
+  return {system_paper_size(), &*font_, source_date_epoch()};
 }
 
 std::chrono::seconds lp_progress_limit_from(const char* value) {

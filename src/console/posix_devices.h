@@ -1,8 +1,10 @@
 // Page files on the real file system (page_file.h) and the system print
-// service: a printer job feeds the standard input of `lp -s`, found on PATH.
+// service: a printer job feeds the standard input of `lp -s`, found on PATH,
+// with the text filter's options for the page.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,9 @@ class PosixDevices final : public Devices {
                         FileCalls* calls = nullptr, PrinterWatch printer = {})
       : program_(program), screen_(screen), calls_(calls), printer_(printer) {}
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
-  std::unique_ptr<OutputStream> open_printer() override;
+  std::unique_ptr<OutputStream> open_printer(const PageExtent& page) override;
+  // The font is looked up at the first picture, and kept.
+  DrawingSetup drawing_setup() override;
 
  private:
   std::string program_;
@@ -47,6 +51,7 @@ class PosixDevices final : public Devices {
   FileCalls* calls_;
   FileCalls system_calls_;
   PrinterWatch printer_;
+  std::optional<PageFont> font_;
 };
 
 }  // namespace lexiweave

@@ -105,4 +105,16 @@ void write_page(OutputStream& stream, const RunState& state, const Edition& edit
   stream.write(compose_page(state, edition, kind, on_screen ? PageReader::screen : PageReader::device));
 }
 
+PageExtent page_extent(std::string_view page, const RunState& state) {
+  if (!page.empty() && page.back() == '\f') page.remove_suffix(1);
+  int lines = 0;
+  std::size_t line_start = 0;
+  for (std::size_t at = page.find("\r\n"); at != std::string_view::npos; at = page.find("\r\n", at + 2)) {
+    ++lines;
+    line_start = at + 2;
+  }
+  if (line_start < page.size()) ++lines;
+  return {lines, state.page_columns};
+}
+
 }  // namespace lexiweave

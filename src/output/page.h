@@ -22,4 +22,8 @@ std::string compose_page(const RunState& state, const Edition& edition, PageKind
 // The page for the stream's kind of reader.
 void write_page(OutputStream& stream, const RunState& state, const Edition& edition, PageKind kind);
 
+// The lines of a composed page, the last one before the form feed
+// included, across the page's columns.
+PageExtent page_extent(std::string_view page, const RunState& state);
+
 }  // namespace lexiweave

@@ -142,6 +142,22 @@ TEST(Page, WordAlongAPlacedWordPrintsSingleStrokes) {
   }
 }
 
+// What the printer is told about a page: its lines up to the form feed.
+TEST(Page, ExtentCountsTheLinesBeforeTheFormFeed) {
+  RunState s;
+  s.page_columns = 80;
+  const std::pair<const char*, int> cases[] = {
+      {"A\r\nB\f", 2}, {"A\r\n\r\n\f", 2}, {"\f", 0}, {"A", 1}, {"A\r\nB \f", 2}};
+  for (const auto& [page, lines] : cases) {
+    EXPECT_EQ(page_extent(page, s).lines, lines) << page;
+    EXPECT_EQ(page_extent(page, s).columns, 80);
+  }
+  const std::string dog = compose_page(dog_puzzle(), edition_k(), PageKind::solution);
+  // The title, 4 notices, a blank, the heading, a blank, 3 grid lines, a
+  // blank, the introduction, a blank and the word.
+  EXPECT_EQ(page_extent(dog, s).lines, 15);
+}
+
 TEST(Page, WordListWrapsAt78AndPassesOverEmptySlots) {
   RunState s = dog_puzzle();
   s.word_count = 9;

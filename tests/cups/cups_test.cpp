@@ -21,6 +21,8 @@
 
 #include "support/files.h"
 #include "support/program_run.h"
+#include "support/responder.h"
+#include "support/word_workloads.h"
 
 namespace {
 
@@ -145,6 +147,11 @@ class PrivateCupsd {
     std::vector<std::string> args = {"add-queue", folder_.string(), queue};
     if (as_default) args.push_back("default");
     ASSERT_NO_FATAL_FAILURE(script(args));
+  }
+
+  // A queue that feeds plain text through CUPS's text filter to PDF.
+  void add_pdf_queue(const std::string& queue, const std::string& media) {
+    ASSERT_NO_FATAL_FAILURE(script({"add-pdf-queue", folder_.string(), queue, media}));
   }
 
   // Waits until the server has no job left to do and returns the bytes of
@@ -389,6 +396,115 @@ INSTANTIATE_TEST_SUITE_P(Editions, CupsDestination,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param);
                          });
+
+// A queue on the text filter of cups-filters with its generic PDF printer,
+// the way most printers take plain text: every copy of the 40 x 41 pages
+// of the W2 workload must come out on a sheet of its own with no line
+// wrapped, on A4 and on Letter.
+class CupsTextFilter : public CupsTest, public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start_server(edition_k));
+    if (IsSkipped()) return;
+    for (const char* needed : {"/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd",
+                               "/usr/lib/cups/filter/texttopdf", "/usr/bin/pdftotext", "/usr/bin/pdfinfo"}) {
+      if (fs::exists(needed)) continue;
+      const char* required = std::getenv("LEXIWEAVE_REQUIRE_CUPS");
+      if (required != nullptr && std::string(required) == "1")
+        FAIL() << "LEXIWEAVE_REQUIRE_CUPS=1, but " << needed
+               << " is missing (Debian: cups-filters, poppler-utils)";
+      GTEST_SKIP() << needed << " is missing (Debian: cups-filters, poppler-utils)";
+    }
+    ASSERT_NO_FATAL_FAILURE(server().add_pdf_queue("text", GetParam()));
+  }
+  void TearDown() override { finish(HasFailure()); }
+
+  Finished poppler(const std::string& tool, const std::string& pdf) {
+    std::vector<std::string> command = {tool, pdf};
+    if (tool == "pdftotext") command = {tool, "-layout", pdf, "-"};
+    return lexiweave::testing::run_child(clean_run(command, {}, 20s));
+  }
+};
+
+std::string trimmed(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::size_t last = line.find_last_not_of(' ');
+  return first == std::string::npos ? "" : line.substr(first, last - first + 1);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The text filter's embedded font carries no table back to characters:
+// pdftotext gives each character shifted by one fixed amount, which the
+// title line shows.
+std::vector<std::string> unshifted_lines(const std::string& text) {
+  std::vector<std::string> lines = lines_of(text);
+  int shift = 0;
+  for (const std::string& line : lines) {
+    const std::string first = trimmed(line);
+    if (first.empty()) continue;
+    shift = 'L' - static_cast<unsigned char>(first[0]);  // "LEXIWEAVE (TM) ..."
+    break;
+  }
+  for (std::string& line : lines) {
+    for (char& c : line)
+      if (c != ' ' && c != '\f') c = static_cast<char>(static_cast<unsigned char>(c) + shift);
+    line = trimmed(line);
+  }
+  return lines;
+}
+
+// The grid's letter rows: all 79 columns of letters, dots, hyphens, blanks.
+std::vector<std::string> letter_rows(const std::string& page) {
+  std::vector<std::string> rows;
+  for (std::string line : lines_of(page))
+    if (line = trimmed(line); line.size() == 79 && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ.- ") == std::string::npos)
+      rows.push_back(line);
+  return rows;
+}
+
+TEST_P(CupsTextFilter, EveryCopyOnOneSheetWithNoLineWrapped) {
+  lexiweave::testing::Plan plan = lexiweave::testing::workload_plan('2', false);
+  plan.puzzle_copies = "2";
+  plan.solution_copies = "2";
+  const Finished run = run_built(lexiweave::testing::run_plan(plan).input_read, {"LPDEST=text"});
+  EXPECT_EQ(run.exit_status, 0);
+  expect_quiet_console(run, "2", "2");
+
+  const std::vector<std::string> jobs = server().finished_jobs("text");
+  ASSERT_EQ(jobs.size(), 2u);
+  const std::string size = std::string(GetParam()) == "A4" ? "595 x 842 pts (A4)" : "612 x 792 pts (letter)";
+  const char* const names[] = {"puzzle.txt", "solution.txt"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string page = read_file(pages() / names[i]);
+    const fs::path pdf = folder_ / ("job-" + std::to_string(i) + ".pdf");
+    write_file(pdf, jobs[i]);
+    const Finished info = poppler("pdfinfo", pdf.string());
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Page size:       " + size + "\n"), std::string::npos) << info.out;
+
+    const Finished text = poppler("pdftotext", pdf.string());
+    ASSERT_EQ(text.exit_status, 0) << text.err;
+    const std::vector<std::string> printed = unshifted_lines(text.out);
+    const std::vector<std::string> rows = letter_rows(page);
+    EXPECT_EQ(rows.size(), 41u);
+    for (const std::string& row : rows)
+      EXPECT_EQ(std::count(printed.begin(), printed.end(), row), 2) << "a copy lacks the whole row\n" << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, CupsTextFilter, ::testing::Values("A4", "Letter"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Ways a job cannot be submitted; the run must report them and go on.
 enum class Unreachable { no_default_destination, unknown_lpdest, server_stopped };

@@ -9,6 +9,11 @@
 #   private-cupsd.sh add-queue DIR Q [default]
 #                                      a raw queue Q whose jobs land in DIR/out/Q
 #                                      as job-ID.prn, made the default if asked
+#   private-cupsd.sh add-pdf-queue DIR Q MEDIA
+#                                      a queue Q on cups-filters' generic PDF
+#                                      printer, so text goes through the text
+#                                      filter; its PDFs land in DIR/out/Q, on
+#                                      MEDIA (A4, Letter) unless a job says
 #
 # Clients reach the server with CUPS_SERVER=DIR/run/cups.sock. DIR must be an
 # absolute path.
@@ -17,7 +22,8 @@ set -eu
 PATH=$PATH:/usr/sbin:/sbin
 
 usage() {
-  echo "usage: $0 check | prepare|serve DIR | add-queue DIR QUEUE [default]" >&2
+  echo "usage: $0 check | prepare|serve DIR | add-queue DIR QUEUE [default] |" \
+    "add-pdf-queue DIR QUEUE MEDIA" >&2
   exit 2
 }
 
@@ -137,6 +143,22 @@ add-queue)
     exit 1
   }
   if [ "${4:-}" = default ]; then lpadmin -d "$queue"; fi
+  ;;
+add-pdf-queue)
+  [ $# -ge 4 ] || usage
+  queue=$3
+  ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+  [ -r "$ppd" ] || {
+    echo "no $ppd (Debian: apt-get install cups-filters)" >&2
+    exit 1
+  }
+  mkdir -p "$dir/out/$queue"
+  # lpadmin warns that printer descriptions are deprecated; they still work.
+  lpadmin -p "$queue" -E -v "capture:$dir/out/$queue" -P "$ppd" -o "PageSize=$4" \
+    2>"$dir/log/lpadmin-$queue" || {
+    cat "$dir/log/lpadmin-$queue" >&2
+    exit 1
+  }
   ;;
 *)
   usage

@@ -156,7 +156,9 @@ TEST_F(OutsideWorld, WorkingPrintCommandGetsTheCopiesAsOneJobEach) {
   const Finished r = run(answer_lines(with(dialog_until_files(), {"N", "2", "N", "1"})));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out.find("Can't"), std::string::npos);
-  EXPECT_EQ(file_bytes(commands.path / "args"), "-s|\n-s|\n");
+  // Short pages: 12 characters to the inch fit 80 on A4, 6 lines to the
+  // inch all lines on Letter.
+  EXPECT_EQ(file_bytes(commands.path / "args"), "-s|-o|cpi=12|-o|lpi=6|\n-s|-o|cpi=12|-o|lpi=6|\n");
   EXPECT_EQ(file_bytes(commands.path / "jobs"), puzzle + puzzle + solution);
 }
 

@@ -238,7 +238,7 @@ TEST_F(PrinterJob, AJobDroppedUnclosedIsCancelledNotSubmitted) {
     for (const char* name : {"pid", "eof", "started", "job"})
       std::filesystem::remove(commands.path / name);
     PosixDevices devices("lexiweave-k");
-    auto job = devices.open_printer();
+    auto job = devices.open_printer(PageExtent{});
     job->write(std::string(100000, 'x'));  // more than is held back: lp starts
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(std::filesystem::exists(commands.path / "job") &&

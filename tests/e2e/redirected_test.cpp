@@ -61,7 +61,7 @@ TEST(Programs, CompleteRunMatchesTheDialogByteForByte) {
     EXPECT_TRUE(puzzle.ends_with("\f"));
     EXPECT_NE(puzzle.find("LEXIWEAVE (TM) " + std::string(edition->version_text) + "\r\n"), std::string::npos);
     EXPECT_EQ(w.jobs(), (std::vector<std::string>{puzzle + puzzle, solution})) << program;
-    EXPECT_EQ(read_file(w.dir.path / "lp-args"), "-s\n");
+    EXPECT_EQ(read_file(w.dir.path / "lp-args"), "-s -o cpi=12 -o lpi=6\n");
   }
 }
 

@@ -20,7 +20,7 @@ done
 maintainer='The LEXIWEAVE developers <lexiweave@example.org>'
 # Dependencies that dpkg-shlibdeps cannot see, since no library links them:
 # packages whose files the programs read at run time.
-extra_depends=()
+extra_depends=(fonts-dejavu-core)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -10,7 +10,8 @@ std::vector<Seed> corpus_seeds(const std::filesystem::path& folder) {
   std::vector<Seed> seeds;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string bytes = read_file(entry.path());
-    if (bytes.empty()) continue;
+    // Empty, or a page for the fuzz target's picture drawing, not a dialog.
+    if (bytes.empty() || static_cast<unsigned char>(bytes[0]) >= 128) continue;
     const Edition& edition =
         (static_cast<unsigned char>(bytes[0]) & 1) != 0 ? edition_k() : edition_p();
     seeds.push_back({entry.path().filename().string(), &edition, bytes.substr(1)});

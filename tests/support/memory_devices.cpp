@@ -28,13 +28,35 @@ std::unique_ptr<OutputStream> MemoryDevices::create_file(const std::string& name
   });
 }
 
-std::unique_ptr<OutputStream> MemoryDevices::open_printer() {
+std::unique_ptr<OutputStream> MemoryDevices::open_printer(const PageExtent& page) {
+  printer_extents.push_back(page);
   return std::make_unique<MemoryStream>(OutputStream::Kind::printer, [this](std::string&& bytes) {
     if (bytes.empty()) return true;  // no byte, no job
     if (printer_fails) return false;
     printer_jobs.push_back(std::move(bytes));
     return true;
   });
+}
+
+namespace {
+
+// fontconfig and cairo give back what they keep for the process at its
+// exit, once every MemoryDevices is gone, as the programs do: the leak check
+// of a sanitized test then sees nothing left.
+struct FontLibrariesAtExit {
+  bool used = false;
+  ~FontLibrariesAtExit() {
+    if (used) release_font_libraries();
+  }
+};
+FontLibrariesAtExit font_libraries_at_exit;
+
+}  // namespace
+
+DrawingSetup MemoryDevices::drawing_setup() {
+  if (!font_) font_ = PageFont::find();
+  font_libraries_at_exit.used = true;
+  return {paper, &*font_, std::nullopt};
 }
 
 }  // namespace lexiweave

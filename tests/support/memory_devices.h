@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ namespace lexiweave {
 class MemoryDevices final : public Devices {
  public:
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
-  std::unique_ptr<OutputStream> open_printer() override;
+  std::unique_ptr<OutputStream> open_printer(const PageExtent& page) override;
+  // A4 and no date, whatever the machine says; the font is the real one.
+  DrawingSetup drawing_setup() override;
 
   // What the run left: each file's bytes, each submitted printer job.
   std::map<std::string, std::string> files;
@@ -25,6 +28,13 @@ class MemoryDevices final : public Devices {
   std::set<std::string> unopenable;
   std::set<std::string> unwritable;
   bool printer_fails = false;
+
+  // The size given with each printer job, in order.
+  std::vector<PageExtent> printer_extents;
+  PaperSize paper = paper_size_named("a4");
+
+ private:
+  std::optional<PageFont> font_;
 };
 
 }  // namespace lexiweave

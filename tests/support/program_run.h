@@ -583,4 +583,16 @@ inline Finished run_program_file(const std::string& program, const std::filesyst
   return run_child(options);
 }
 
+// Runs a tool of the machine (pdftotext, rsvg-convert, ...), found on PATH,
+// in folder, which it may write to; its standard output and error are kept.
+inline Finished run_tool(const std::string& name, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& folder) {
+  ChildOptions options;
+  options.program = name;
+  options.arguments = arguments;
+  options.folder = folder;
+  options.stderr_mode = StderrMode::captured;
+  return run_child(options);
+}
+
 }  // namespace lexiweave::testing

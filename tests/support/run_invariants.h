@@ -1,13 +1,15 @@
 // What every run must leave behind, whatever its input was: an exit status
 // of 0 or 1, the end-of-input message exactly when the status is 1, a
-// lattice untouched outside the puzzle, word tables of capitals only, and
-// page files and printer jobs made only of whole pages of this run.
+// lattice untouched outside the puzzle, connectors of single strokes, word
+// tables of capitals only, and page files and printer jobs made only of
+// whole pages of this run (or pictures of them).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "output/page.h"
+#include "output/page_picture.h"
 #include "run/edition.h"
 #include "run/run_state.h"
 #include "support/in_process_run.h"
@@ -36,6 +38,15 @@ inline std::string lattice_breach(const RunState& s, bool puzzle_made) {
       const std::uint8_t cell = letter_cell(s.lattice, r, c);
       if (!is_capital(static_cast<char>(cell)) && !(cell >= 'a' && cell <= 'z'))
         return "letter cell (" + std::to_string(r) + ", " + std::to_string(c) + ") holds " +
+               std::to_string(cell);
+    }
+  // A connector holds no stroke, one stroke, or the cross of two diagonals.
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const std::uint8_t cell = s.lattice[r][c];
+      if ((r % 2 != 0 || c % 2 != 0) && cell != 0 && cell != '|' && cell != '-' && cell != '\\' &&
+          cell != '/' && cell != crossed_diagonals)
+        return "connector cell (" + std::to_string(r) + ", " + std::to_string(c) + ") holds " +
                std::to_string(cell);
     }
   return {};
@@ -93,6 +104,15 @@ inline std::string run_breach(const RunResult& run) {
   const std::string puzzle = compose_page(s, *run.edition, PageKind::puzzle);
   const std::string solution = compose_page(s, *run.edition, PageKind::solution);
   for (const auto& [name, bytes] : run.files) {
+    // A picture, or nothing when it could not be made.
+    if (const PictureFormat format = picture_format(name); format != PictureFormat::none) {
+      const std::string_view start = format == PictureFormat::pdf   ? "%PDF-"
+                                     : format == PictureFormat::svg ? "<?xml"
+                                                                    : "\x89PNG";
+      if (!bytes.empty() && !std::string_view(bytes).starts_with(start))
+        return "page file " + name + " is not a picture";
+      continue;
+    }
     if (bytes != puzzle && bytes != solution)
       return "page file " + name + " is not one whole page of this run";
   }
