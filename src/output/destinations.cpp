@@ -21,7 +21,7 @@ void report_failed_close(Run& run, const OutputStream& stream, const std::string
 
 // A file whose name asks for a picture gets the page drawn, before the file
 // is opened: a picture that cannot be made leaves the file as it was.
-void write_page_file(Run& run, const std::string& page, std::string_view page_name) {
+void write_page_file(Run& run, PageKind kind, const std::string& page, std::string_view page_name) {
   Console& con = run.console;
   console_print(con, "Enter a file name to receive the %s.\n", page_name);
   std::string file_name;
@@ -42,7 +42,10 @@ void write_page_file(Run& run, const std::string& page, std::string_view page_na
     console_print(con, "Can't open %s!!\n", visible_text(file_name));
     return;
   }
-  file->write(format == PictureFormat::none ? page : picture.bytes);
+  if (format == PictureFormat::none)
+    write_page(*file, run.state, run.edition, kind);
+  else
+    file->write(picture.bytes);
   if (!close_output(con, *file)) report_failed_close(run, *file, file_name, page_name);
 }
 
@@ -60,7 +63,7 @@ int output_page(Run& run, PageKind kind) {
   console_print(con, "Do you want to put the %s in a file? (Y or N) ", page_name);
   const int key = read_key_echo(con);
   console_print(con, "\n");
-  if (is_yes(key)) write_page_file(run, page, page_name);
+  if (is_yes(key)) write_page_file(run, kind, page, page_name);
 
   console_print(con, "How many copies of the %s do you want to print? ", page_name);
   s.copies = 0;  // an answer without a number prints nothing

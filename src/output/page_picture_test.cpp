@@ -9,8 +9,10 @@
 #include <optional>
 #include <sstream>
 
-#include "program_run.h"
-#include "support/screen_answers.h"
+#include "support/files.h"
+#include "support/program_run.h"
+#include "support/responder.h"
+#include "support/word_workloads.h"
 
 namespace lexiweave {
 namespace {
@@ -43,8 +45,8 @@ const PageFont& page_font() { return FontLibraries::font(); }
 DrawingSetup setup_on(const std::string& paper) { return {paper_size_named(paper), &page_font(), std::nullopt}; }
 
 // The W2 workload's pages, as the program writes them.
-const scripted::Result& w2_run() {
-  static const scripted::Result result = scripted::run(scripted::workload_plan('2', false));
+const testing::RunResult& w2_run() {
+  static const testing::RunResult result = testing::run_plan(testing::workload_plan('2', false));
   return result;
 }
 

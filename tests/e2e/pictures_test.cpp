@@ -6,16 +6,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/files.h"
+#include "support/program_run.h"
 
 namespace lexiweave {
 namespace {
 
 using testing::ChildOptions;
-using testing::ChildRun;
+using testing::Finished;
 using testing::read_file;
 using testing::run_tool;
 using testing::TempDir;
@@ -29,9 +31,9 @@ std::string answers(const std::string& puzzle_file, const std::string& solution_
 }
 
 struct PictureRun {
-  TempDir dir;
-  ChildRun run;
-  std::filesystem::path file(const std::string& name) const { return dir.path / name; }
+  std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+  Finished run;
+  std::filesystem::path file(const std::string& name) const { return dir->path / name; }
 };
 
 // PAPERSIZE is set, so that the machine's /etc/papersize does not count.
@@ -40,20 +42,19 @@ PictureRun run_k(const std::string& input, std::vector<std::string> environment 
   ChildOptions options;
   options.program = LEXIWEAVE_K;
   options.input = input;
-  options.folder = r.dir.path;
-  options.path_variable = std::getenv("PATH");
+  options.folder = r.dir->path;
   if (std::none_of(environment.begin(), environment.end(),
                    [](const std::string& e) { return e.starts_with("PAPERSIZE="); }))
     environment.push_back("PAPERSIZE=a4");
   options.environment = environment;
-  options.capture_stderr = true;
+  options.stderr_mode = testing::StderrMode::captured;
   r.run = testing::run_child(options);
   EXPECT_TRUE(r.run.exited) << "the program did not end by itself";
   return r;
 }
 
 std::string pdf_info(const PictureRun& r, const std::string& name) {
-  const ChildRun info = run_tool("pdfinfo", {name}, r.dir.path);
+  const Finished info = run_tool("pdfinfo", {name}, r.dir->path);
   EXPECT_EQ(info.exit_status, 0) << info.err;
   return info.out;
 }
@@ -66,11 +67,11 @@ TEST(Pictures, EachFormatByItsNameInAnyCase) {
   const std::string info = pdf_info(r, "puzzle.PDF");
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-  const ChildRun text = run_tool("pdftotext", {"puzzle.PDF", "-"}, r.dir.path);
+  const Finished text = run_tool("pdftotext", {"puzzle.PDF", "-"}, r.dir->path);
   EXPECT_NE(text.out.find("LEXIWEAVE (TM) Version 2.4K"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("ANIMALS"), std::string::npos) << text.out;
   EXPECT_TRUE(read_file(r.file("solution.svg")).starts_with("<?xml"));
-  EXPECT_EQ(run_tool("rsvg-convert", {"-o", "solution.svg.png", "solution.svg"}, r.dir.path).exit_status, 0);
+  EXPECT_EQ(run_tool("rsvg-convert", {"-o", "solution.svg.png", "solution.svg"}, r.dir->path).exit_status, 0);
 
   PictureRun png = run_k(answers("puzzle.png", "solution.txt"));
   ASSERT_EQ(png.run.exit_status, 0);
