@@ -1,4 +1,4 @@
 // The four-direction program: words down, down-right, right and up-right.
 #include "program.h"
 
-int main() { return lexiweave::program_main(lexiweave::edition_k()); }
+int main(int argc, char** argv) { return lexiweave::program_main(lexiweave::edition_k(), argc, argv); }

@@ -1,4 +1,4 @@
 // The two-direction program: words down and right only.
 #include "program.h"
 
-int main() { return lexiweave::program_main(lexiweave::edition_p()); }
+int main(int argc, char** argv) { return lexiweave::program_main(lexiweave::edition_p(), argc, argv); }

@@ -5,14 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
+#include "console/fd_writer.h"
 #include "console/line_terminal.h"
 #include "console/page_font.h"
 #include "console/posix_devices.h"
 #include "console/raw_terminal.h"
 #include "console/signals.h"
 #include "run/run_flow.h"
+
+#ifndef LEXIWEAVE_VERSION
+#error "LEXIWEAVE_VERSION must name the release, from project() in CMakeLists.txt"
+#endif
 
 namespace lexiweave {
 
@@ -28,6 +36,48 @@ void keep_standard_descriptors_open() {
       (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
 }
 
+void say(int fd, std::string_view text) {
+  FdWriter writer(fd);
+  writer.write(text);
+  writer.flush();
+}
+
+std::string usage(std::string_view program) {
+  const std::string name(program);
+  return "Usage: " + name + " [--help | --version]\n"
+         "Makes a word-search puzzle for printing: asks for its size, a heading and\n"
+         "the words, lays the words into a grid of letters, and writes the puzzle\n"
+         "and its solution to files or to the printer. The answers come from the\n"
+         "terminal, or from standard input when it is redirected.\n"
+         "More in: man 6 " + name + "\n";
+}
+
+// The command line: nothing (the dialog), or exactly --help or --version.
+// -1 when the dialog is to run, else the exit status.
+int answer_command_line(const Edition& edition, int argc, char** argv) {
+  if (argc <= 1) return -1;
+  const std::string_view first = argv[1];
+  if (argc == 2 && first == "--help") {
+    say(STDOUT_FILENO, usage(edition.program_name));
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    say(STDOUT_FILENO, std::string(edition.program_name) + " " LEXIWEAVE_VERSION "\n" +
+                           "Its screens show the dialog's edition text \"" +
+                           std::string(edition.version_text) + "\".\n");
+    return 0;
+  }
+  // Each of --help and --version is understood only alone.
+  int unknown = 1;
+  while (unknown < argc - 1 && (std::string_view(argv[unknown]) == "--help" ||
+                                std::string_view(argv[unknown]) == "--version"))
+    ++unknown;
+  if (unknown == 1 && (first == "--help" || first == "--version")) unknown = 2;
+  say(STDERR_FILENO, std::string(edition.program_name) + ": unknown argument '" + argv[unknown] + "'\n" +
+                         usage(edition.program_name));
+  return 2;
+}
+
 int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& signals) {
   PrinterWatch printer{&signals, lp_progress_limit_from(std::getenv("LEXIWEAVE_LP_TIMEOUT"))};
   PosixDevices devices(edition.program_name, &terminal, nullptr, printer);
@@ -39,8 +89,10 @@ int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& sign
 
 }  // namespace
 
-int program_main(const Edition& edition) {
+int program_main(const Edition& edition, int argc, char** argv) {
   keep_standard_descriptors_open();
+  const int answered = answer_command_line(edition, argc, argv);
+  if (answered >= 0) return answered;
   // A printer command that dies, or a closed screen, must not kill the run.
   (void)::signal(SIGPIPE, SIG_IGN);  // cannot fail for a valid signal number
   // A file size limit (ulimit -f) makes a write fail with EFBIG, said as
@@ -50,6 +102,9 @@ int program_main(const Edition& edition) {
   int status = 0;
   try {
     if (::isatty(STDIN_FILENO)) {
+      // The line editor moves the cursor back over a character by its
+      // width on the screen, which the locale's character type tells.
+      (void)std::setlocale(LC_CTYPE, "");
       RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO, &signals);
       status = run_with(terminal, edition, signals);
     } else {

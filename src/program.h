@@ -6,6 +6,8 @@
 
 namespace lexiweave {
 
-int program_main(const Edition& edition);
+// argc and argv as main has them: no argument runs the dialog; --help and
+// --version alone answer and end.
+int program_main(const Edition& edition, int argc, char** argv);
 
 }  // namespace lexiweave

@@ -54,6 +54,11 @@ class Terminal {
   // Why the screen stopped taking bytes (an errno); 0 while it takes them.
   // Once it has failed, what is written to it is dropped.
   virtual int screen_error() const { return 0; }
+  // A keyboard whose keys may act while the program is busy, for a wait
+  // to watch beside its own descriptors (-1: none); when it is readable,
+  // look_at_keyboard takes the keys in, and may end the run.
+  virtual int keyboard_fd() const { return -1; }
+  virtual void look_at_keyboard() {}
 };
 
 // Where a page goes: the console, the printer or a file.

@@ -1,6 +1,5 @@
 #include "console/raw_terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,75 +7,79 @@
 #include <cerrno>
 #include <chrono>
 
+#include "console/terminal_mode.h"
+
 namespace lexiweave {
 
 namespace {
-
-// How long the rest of a key that the line editor holds the start of may
-// take to arrive.
-constexpr int rest_of_key_ms = 50;
 
 void set_terminal(int fd, const termios& settings) {
   while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
 }
 
+// The keys that the settings name; a disabled one (`stty intr undef`) is
+// none.
+TerminalKeys keys_of(const termios& settings) {
+  const auto key = [&](int index) {
+    const cc_t value = settings.c_cc[index];
+    return value == _POSIX_VDISABLE ? static_cast<unsigned char>(0) : static_cast<unsigned char>(value);
+  };
+  return {key(VINTR), key(VQUIT), key(VSUSP), key(VEOF), key(VERASE), key(VKILL)};
+}
+
+bool is_line_end(const Key& key) {
+  return key.kind == Key::Kind::byte && (key.bytes[0] == keys::enter || key.bytes[0] == keys::line_feed);
+}
+
+// The longest a screen line is remembered for showing a question again.
+constexpr std::size_t longest_screen_line = 4096;
+// Keys typed while the program is busy wait up to this many bytes.
+constexpr std::size_t most_typed_ahead = 1 << 16;
+
 }  // namespace
-
-// Raw mode for the span of one read, entered only when the read has to
-// wait (typeahead already read answers without touching the settings).
-class RawTerminal::RawMode {
- public:
-  explicit RawMode(RawTerminal& terminal) : terminal_(terminal) {}
-  ~RawMode() {
-    if (entered_) terminal_.leave_raw();
-  }
-  RawMode(const RawMode&) = delete;
-  RawMode& operator=(const RawMode&) = delete;
-
-  void enter() {
-    if (!entered_) entered_ = terminal_.enter_raw();
-  }
-
- private:
-  RawTerminal& terminal_;
-  bool entered_ = false;
-};
 
 RawTerminal::RawTerminal(int keyboard, int screen, SignalWatch* signals)
     : keyboard_(keyboard), screen_(screen), signals_(signals) {
   // After a signal the run is over: a screen that does not take its bytes
-  // (output stopped with Ctrl-S) must not hold the end up.
-  if (signals_ == nullptr) return;
-  screen_.give_up_when(signals_->caught_flag());
-  screen_.wait_with([signals](int fd) {
-    signals->wait_until_ready(fd, POLLOUT);
-    return true;
-  });
+  // must not hold the end up.
+  if (signals_ != nullptr) {
+    screen_.give_up_when(signals_->caught_flag());
+    screen_.wait_with([signals](int fd) {
+      signals->wait_until_ready(fd, POLLOUT);
+      return true;
+    });
+    held_ = signals_->hold_terminal(keyboard_);
+    if (held_) use_keys_of(signals_->found_settings());
+  } else if (::tcgetattr(keyboard_, &found_) == 0) {
+    held_ = true;
+    use_keys_of(found_);
+    set_terminal(keyboard_, program_mode(found_));
+  }
 }
 
-RawTerminal::~RawTerminal() { send(); }
-
-bool RawTerminal::enter_raw() {
-  termios found{};
-  if (::tcgetattr(keyboard_, &found) != 0) return false;  // no terminal to set
-  termios raw = found;
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  // The program writes CR LF itself, so output processing stays as found.
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  found_ = found;
-  if (signals_ != nullptr) signals_->terminal_raw(keyboard_, found);
-  set_terminal(keyboard_, raw);
-  return true;
+RawTerminal::~RawTerminal() {
+  send();
+  if (!held_) return;
+  if (signals_ != nullptr)
+    signals_->release_terminal();
+  else
+    set_terminal(keyboard_, found_);
 }
 
-void RawTerminal::leave_raw() {
-  // Even when the handler has restored already: it may have run before
-  // raw mode was set.
-  set_terminal(keyboard_, found_);
-  if (signals_ != nullptr) signals_->terminal_restored();
+void RawTerminal::use_keys_of(const termios& settings) {
+  keys_ = EditKeys::from(keys_of(settings));
+  editor_.set_keys(keys_);
+}
+
+bool RawTerminal::in_mode() const {
+  if (!held_) return false;
+  return signals_ == nullptr || signals_->terminal_in_mode();
+}
+
+bool RawTerminal::keyboard_ours() const {
+  // In the background the keyboard is not the program's to read.
+  return !held_ || signals_ == nullptr || signals_->terminal_in_mode();
 }
 
 void RawTerminal::end_if_signalled() {
@@ -90,49 +93,25 @@ void RawTerminal::send() {
 
 void RawTerminal::write(std::string_view bytes) {
   end_if_signalled();
+  const std::size_t last_line = bytes.rfind('\n');
+  if (last_line == std::string_view::npos) {
+    screen_line_ += bytes;
+    if (screen_line_.size() > longest_screen_line) screen_line_.clear();
+  } else {
+    screen_line_ = bytes.substr(last_line + 1);
+  }
   screen_.write(bytes);
+  look_at_keyboard();
 }
 
 void RawTerminal::flush() { send(); }
 
-RawTerminal::Fill RawTerminal::fill(RawMode& raw, int timeout_ms) {
-  send();
-  end_if_signalled();
-  raw.enter();
-  for (;;) {
-    const int wake = signals_ != nullptr ? signals_->wake_fd() : -1;
-    pollfd watched[2] = {{keyboard_, POLLIN, 0}, {wake, POLLIN, 0}};
-    const int ready = ::poll(watched, wake >= 0 ? 2 : 1, timeout_ms);
-    // Looked at before the keyboard: a hang-up comes with its SIGHUP.
-    end_if_signalled();
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      ended_ = true;
-      return Fill::ended;
-    }
-    if (ready == 0) return Fill::none;
-    if (watched[0].revents == 0) continue;
-    const ssize_t count = ::read(keyboard_, buffer_.data(), buffer_.size());
-    end_if_signalled();
-    if (count > 0) {
-      at_ = 0;
-      buffered_ = static_cast<std::size_t>(count);
-      return Fill::got;
-    }
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // 0 or an error such as EIO: the terminal is gone, for good.
-    ended_ = true;
-    return Fill::ended;
-  }
-}
-
-int RawTerminal::next_byte(RawMode& raw) {
-  if (at_ == buffered_ && (ended_ || fill(raw, -1) != Fill::got)) return -1;
-  return static_cast<unsigned char>(buffer_[at_++]);
-}
-
-void RawTerminal::drop_lf_after_cr() {
-  if (at_ < buffered_ && buffer_[at_] == '\n') ++at_;
+void RawTerminal::look_at_keyboard() {
+  if (signals_ != nullptr && signals_->take_continued()) continued();
+  if (ended_ || !keyboard_ours()) return;
+  pollfd watched{keyboard_, POLLIN, 0};
+  if (::poll(&watched, 1, 0) == 1) read_keyboard();
+  act_on_signal_keys();
 }
 
 void RawTerminal::end_for_control_c() {
@@ -141,25 +120,171 @@ void RawTerminal::end_for_control_c() {
   throw ProgramEnd{130};
 }
 
-int RawTerminal::take_key(int key) {
-  if (key >= 0 && keys_[static_cast<unsigned char>(key)] == EditKey::interrupt) end_for_control_c();
-  if (key == keys::enter) drop_lf_after_cr();
-  return key;
+void RawTerminal::suspend() {
+  send();
+  if (signals_ != nullptr) signals_->suspend();
+}
+
+void RawTerminal::take_in(const char* bytes, std::size_t count) {
+  if (at_ == typed_.size()) {
+    typed_.clear();
+    at_ = 0;
+  }
+  const std::size_t room = most_typed_ahead - std::min(most_typed_ahead, typed_.size() - at_);
+  typed_.append(bytes, std::min(count, room));
+}
+
+bool RawTerminal::signal_key(unsigned char byte) {
+  switch (keys_[byte]) {
+    case EditKey::interrupt:
+      end_for_control_c();
+    case EditKey::quit:
+      send();
+      throw ProgramEnd{131};
+    case EditKey::suspend:
+      suspend();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RawTerminal::act_on_signal_keys() {
+  // Keys that wait for a later question keep their order; the signal keys
+  // among them cannot wait.
+  for (std::size_t i = at_; i < typed_.size();) {
+    const auto byte = static_cast<unsigned char>(typed_[i]);
+    const EditKey action = keys_[byte];
+    if (action == EditKey::interrupt || action == EditKey::quit || action == EditKey::suspend) {
+      typed_.erase(i, 1);
+      signal_key(byte);
+    } else {
+      ++i;
+    }
+  }
+}
+
+RawTerminal::Fill RawTerminal::read_keyboard() {
+  char bytes[512];
+  for (;;) {
+    const ssize_t count = ::read(keyboard_, bytes, sizeof bytes);
+    end_if_signalled();
+    if (count > 0) {
+      take_in(bytes, static_cast<std::size_t>(count));
+      return Fill::got;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) return Fill::none;
+    // 0 or an error such as EIO: the terminal is gone, for good.
+    ended_ = true;
+    return Fill::ended;
+  }
+}
+
+void RawTerminal::continued() {
+  if (!in_mode()) return;  // in the background: nothing until the foreground
+  use_keys_of(signals_->found_settings());
+  if (waiting_ == Waiting::nothing) return;
+  // The question again, so that the next key works at once.
+  screen_.write("\r\n");
+  screen_.write(screen_line_);
+  if (waiting_ == Waiting::line) screen_.write(editor_.line());
+  send();
+}
+
+RawTerminal::Fill RawTerminal::fill(int timeout_ms) {
+  send();
+  end_if_signalled();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int left = timeout_ms;
+    if (timeout_ms > 0) {
+      const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      left = static_cast<int>(std::max<long long>(0, rest.count()));
+    }
+    const int keyboard = keyboard_ours() ? keyboard_ : -1;
+    const int wake = signals_ != nullptr ? signals_->wake_fd() : -1;
+    const int resumed = signals_ != nullptr ? signals_->continued_fd() : -1;
+    pollfd watched[3] = {{wake, POLLIN, 0}, {resumed, POLLIN, 0}, {keyboard, POLLIN, 0}};
+    const int ready = ::poll(watched, 3, left);
+    // Looked at before the keyboard: a hang-up comes with its SIGHUP.
+    end_if_signalled();
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      ended_ = true;
+      return Fill::ended;
+    }
+    if (ready == 0) return Fill::none;
+    if (watched[1].revents != 0 && signals_->take_continued()) continued();
+    if (watched[2].revents == 0) continue;
+    const Fill got = read_keyboard();
+    if (got != Fill::none) return got;
+  }
+}
+
+void RawTerminal::drop_lf_after_cr() {
+  if (at_ < typed_.size() && typed_[at_] == '\n') ++at_;
+}
+
+bool RawTerminal::next_key(Key& key, bool may_wait) {
+  for (;;) {
+    if (decoder_.take(key)) return true;
+    if (at_ < typed_.size()) {
+      // A signal key acts even within another key's bytes.
+      const auto byte = static_cast<unsigned char>(typed_[at_++]);
+      if (!signal_key(byte)) decoder_.feed(byte);
+      continue;
+    }
+    if (decoder_.holding()) {
+      if (ended_ || fill(static_cast<int>(rest_of_key_wait.count())) != Fill::got) decoder_.wait_ran_out();
+      continue;
+    }
+    if (ended_ || !may_wait) return false;
+    if (fill(-1) == Fill::ended) return false;
+  }
+}
+
+int RawTerminal::single_key(bool may_wait) {
+  Key key;
+  for (;;) {
+    if (!next_key(key, may_wait)) return ended_ ? -1 : no_key;
+    const bool enter = is_line_end(key);
+    if (enter && key.bytes[0] == keys::enter) drop_lf_after_cr();
+    const bool taken_with_the_answer = after_single_key_ && enter;
+    after_single_key_ = !enter;
+    if (!taken_with_the_answer) break;
+  }
+  switch (key.kind) {
+    case Key::Kind::byte: {
+      const auto byte = static_cast<unsigned char>(key.bytes[0]);
+      return keys_[byte] == EditKey::end_of_input ? -1 : byte;
+    }
+    case Key::Kind::sequence:
+      return keys::escape;  // not printable: not echoed, and no answer
+    case Key::Kind::character:
+    case Key::Kind::invalid:
+      break;
+  }
+  return static_cast<unsigned char>(key.bytes[0]);
 }
 
 LineRead RawTerminal::read_line(std::string& line) {
   line.clear();
   end_if_signalled();
+  if (signals_ != nullptr && signals_->take_continued()) continued();
   editor_.clear();
-  RawMode raw(*this);
+  waiting_ = Waiting::line;
+  bool first = true;
   for (;;) {
     EditStep step;
     int byte = -1;
-    if (editor_.holding() && at_ == buffered_ && !ended_ && fill(raw, rest_of_key_ms) == Fill::none) {
+    if (editor_.holding() && at_ == typed_.size() && !ended_ &&
+        fill(static_cast<int>(rest_of_key_wait.count())) != Fill::got) {
       step = editor_.wait_ran_out();
     } else {
-      byte = next_byte(raw);
-      if (byte < 0) {
+      if (at_ == typed_.size() && !ended_) fill(-1);
+      if (at_ == typed_.size()) {
+        waiting_ = Waiting::nothing;
         // The terminal went away; what was typed is still a line.
         line = editor_.line();
         if (line.empty()) return LineRead::ended;
@@ -167,19 +292,29 @@ LineRead RawTerminal::read_line(std::string& line) {
         send();
         return LineRead::whole;
       }
+      byte = static_cast<unsigned char>(typed_[at_++]);
+      if (signal_key(static_cast<unsigned char>(byte))) continue;
+      if (first && after_single_key_ && (byte == keys::enter || byte == keys::line_feed)) {
+        // The Enter after a single-key answer is that answer's.
+        after_single_key_ = false;
+        if (byte == keys::enter) drop_lf_after_cr();
+        continue;
+      }
+      first = false;
+      after_single_key_ = false;
       step = editor_.feed(static_cast<unsigned char>(byte));
     }
     screen_.write(step.echo);
     switch (step.edit) {
-      case Edit::interrupt:
-        end_for_control_c();
       case Edit::line_ended:
         if (byte == keys::enter) drop_lf_after_cr();
         line = editor_.line();
+        waiting_ = Waiting::nothing;
         send();
         return LineRead::whole;
       case Edit::end_of_input:
         // The input goes on after it.
+        waiting_ = Waiting::nothing;
         send();
         return LineRead::ended;
       default:
@@ -190,29 +325,33 @@ LineRead RawTerminal::read_line(std::string& line) {
 
 int RawTerminal::read_key() {
   end_if_signalled();
-  RawMode raw(*this);
-  return take_key(next_byte(raw));
+  if (signals_ != nullptr && signals_->take_continued()) continued();
+  decoder_.clear();
+  waiting_ = Waiting::key;
+  const int key = single_key(true);
+  waiting_ = Waiting::nothing;
+  return key;
 }
 
 int RawTerminal::poll_key() {
   end_if_signalled();
-  if (at_ == buffered_) {
+  decoder_.clear();
+  if (at_ == typed_.size()) {
     if (ended_) return -1;
-    RawMode raw(*this);
-    const Fill got = fill(raw, 0);
-    if (got == Fill::none) return no_key;
-    if (got == Fill::ended) return -1;
+    if (keyboard_ours()) {
+      pollfd watched{keyboard_, POLLIN, 0};
+      if (::poll(&watched, 1, 0) == 1 && read_keyboard() == Fill::ended) return -1;
+    }
   }
-  return take_key(static_cast<unsigned char>(buffer_[at_++]));
+  return single_key(false);
 }
 
 std::int64_t RawTerminal::wait_for_key() {
   const auto start = std::chrono::steady_clock::now();
   end_if_signalled();
-  if (at_ == buffered_ && !ended_) {
-    RawMode raw(*this);
-    fill(raw, -1);
-  }
+  waiting_ = Waiting::key;
+  while (at_ == typed_.size() && !ended_) fill(-1);
+  waiting_ = Waiting::nothing;
   const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   return std::max<std::int64_t>(1, waited.count());

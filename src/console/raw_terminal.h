@@ -1,28 +1,37 @@
-// The terminal of a run whose standard input is a terminal: single keys
-// without Enter, lines through the line editor, Ctrl-C, and the user's
-// terminal settings always given back.
+// The terminal of a run whose standard input is a terminal: whole keys,
+// single keys without Enter, lines through the line editor, the
+// terminal's own interrupt, quit, suspend, end-of-file, erase and kill
+// keys, and the user's terminal settings always given back.
 #pragma once
 
 #include <termios.h>
 
-#include <array>
 #include <cstddef>
 #include <string>
 
 #include "console/console.h"
 #include "console/fd_writer.h"
+#include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/signals.h"
 
 namespace lexiweave {
 
-// Raw mode (no line editing, no echo, no signal keys) holds only while a
-// read waits; every read gives the settings back as it found them, also
-// when it ends the run.
+// The terminal is in the program's mode (console/terminal_mode.h) from
+// construction to destruction, so keys typed while the program is busy
+// wait, unechoed, for the question that takes them. The signal keys act
+// the moment they are seen, also while the program is busy (it looks at
+// the keyboard whenever it writes to the screen, and the printer's waits
+// ask it to): the interrupt key ends the run with "*Control C*" and 130,
+// the quit key with 131, and the suspend key stops the run as the
+// terminal would.
 //
-// With a signal watch, the ending signals (console/signals.h) give the
-// terminal its settings back at once and end the run: the waiting read, or
-// the next screen write, throws ProgramEnd.
+// With a signal watch, the ending signals give the terminal its settings
+// back at once and end the run: the waiting read, or the next screen
+// write, throws ProgramEnd. After a stop the program's mode comes back
+// once the run is in the foreground again, and a question that was
+// waiting is shown again. Without one (tests in this process), no signal
+// is handled and the suspend key does nothing.
 class RawTerminal final : public Terminal {
  public:
   // keyboard: a terminal; screen: where the screen bytes go (usually the
@@ -41,37 +50,56 @@ class RawTerminal final : public Terminal {
   void write(std::string_view bytes) override;
   void flush() override;
   int screen_error() const override { return screen_.error(); }
+  int keyboard_fd() const override { return keyboard_; }
+  void look_at_keyboard() override;
 
  private:
-  class RawMode;
   enum class Fill { got, none, ended };
+  enum class Waiting { nothing, key, line };
 
-  // Waits up to timeout_ms (-1: for ever) for typed bytes, in raw mode.
-  Fill fill(RawMode& raw, int timeout_ms);
-  // The next typed byte, waiting for it; -1 once the input has ended.
-  int next_byte(RawMode& raw);
-  // A key read: the interrupt key ends the run.
-  int take_key(int key);
+  // Waits up to timeout_ms (-1: for ever) for typed bytes.
+  Fill fill(int timeout_ms);
+  // Reads what the keyboard has and takes it in.
+  Fill read_keyboard();
+  // Typed bytes in, to wait for the reads.
+  void take_in(const char* bytes, std::size_t count);
+  // Acts on a signal key: the interrupt and quit keys end the run, the
+  // suspend key stops it; false for any other key.
+  bool signal_key(unsigned char byte);
+  // While the program is busy: the signal keys among the typed keys act.
+  void act_on_signal_keys();
+  // The next whole key of a single-key read; false once the input ended.
+  // With may_wait false, only typed keys (their rest may take its short
+  // wait); false then when none is waiting.
+  bool next_key(Key& key, bool may_wait);
+  int single_key(bool may_wait);
   // A terminal that sends CR LF for Enter must not answer twice.
   void drop_lf_after_cr();
+  void continued();
+  void use_keys_of(const termios& settings);
+  bool in_mode() const;
+  bool keyboard_ours() const;
   [[noreturn]] void end_for_control_c();
+  void suspend();
   void end_if_signalled();
   void send();
 
-  // False when the keyboard has no settings to change (it is gone).
-  bool enter_raw();
-  void leave_raw();
-
   int keyboard_;
   FdWriter screen_;
-  termios found_{};  // as the waiting read found them
-  std::array<char, 512> buffer_{};
-  std::size_t at_ = 0;
-  std::size_t buffered_ = 0;
-  bool ended_ = false;
-  EditKeys keys_ = EditKeys::standard();
-  LineEditor editor_{keys_};
   SignalWatch* signals_;
+  bool held_ = false;
+  termios found_{};  // without a signal watch
+  std::string typed_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  // The last key answered a single-key question: an Enter after it is
+  // taken with it.
+  bool after_single_key_ = false;
+  Waiting waiting_ = Waiting::nothing;
+  std::string screen_line_;  // what the screen's last line shows, from its start
+  EditKeys keys_ = EditKeys::standard();
+  KeyDecoder decoder_;
+  LineEditor editor_{keys_};
 };
 
 }  // namespace lexiweave

@@ -1,6 +1,7 @@
 // The raw terminal in this process, on a pseudo-terminal of its own: the
 // line editor, single keys, the key poll and wait, Ctrl-C, the hang-up, and
-// the seed that the start-up wait derives.
+// the seed that the start-up wait derives. The terminal is in the
+// program's mode for the terminal's whole life, and as found after it.
 #include "console/raw_terminal.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -101,7 +103,8 @@ const Edit edits[] = {
     {"line feed", "tiger\n", true, "tiger", "tiger\r\n"},
     {"backspace", "ab\bc\r", true, "ac", "ab" + erased + "c\r\n"},
     {"ctrl-u", "abc\x15" "d\r", true, "d", "abc" + erased + erased + erased + "d\r\n"},
-    {"ctrl-z first", "\x1a", false, "", ""},
+    {"ctrl-d first", "\x04", false, "", ""},
+    {"an arrow stores nothing", "ab\x1b[Dc\x1bOP\r", true, "abc", "abc\r\n"},
     {"ctrl-d on a line erased to nothing", "ab\b\b\x04", false, "", "ab" + erased + erased},
     {"511 kept", std::string(600, 'w') + "\r", true, std::string(511, 'w'), std::string(511, 'w') + "\r\n"},
 };
@@ -109,52 +112,69 @@ const Edit edits[] = {
 TEST_F(OnAPty, TheLineEditor) {
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
-    RawTerminal terminal(keyboard, screen[1]);
-    type_when_asked(edit.typed);
-    std::string line = "old";
-    EXPECT_EQ(terminal.read_line(line) != LineRead::ended, edit.result);
-    join();
-    EXPECT_TRUE(raw_while_waiting);
-    EXPECT_EQ(line, edit.line);
-    EXPECT_EQ(shown(), edit.echo);
-    EXPECT_FALSE(terminal.input_ended());
+    {
+      RawTerminal terminal(keyboard, screen[1]);
+      type_when_asked(edit.typed);
+      std::string line = "old";
+      EXPECT_EQ(terminal.read_line(line) != LineRead::ended, edit.result);
+      join();
+      EXPECT_TRUE(raw_while_waiting);
+      EXPECT_EQ(line, edit.line);
+      EXPECT_EQ(shown(), edit.echo);
+      EXPECT_FALSE(terminal.input_ended());
+      EXPECT_TRUE(is_raw(keyboard));
+    }
     EXPECT_TRUE(restored());
   }
 }
 
 // Typeahead answers the next questions; the LF of a CR LF typed together
-// is one line end, but an LF typed on its own is an empty line.
+// is one line end, but an LF typed on its own is an empty line. The Enter
+// after a single key is that key's; Enter alone is an answer, and so is
+// the Enter after it.
 TEST_F(OnAPty, TypeaheadAndLineEnds) {
   RawTerminal terminal(keyboard, screen[1]);
-  type_when_asked("ab\r\ncd\ry\rz");
+  type_when_asked("ab\r\ncd\ry\r\nz\r\r\r");
   std::string line;
   EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "ab");
   join();
-  EXPECT_TRUE(restored());
   EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "cd");
   EXPECT_EQ(terminal.read_key(), 'y');
-  EXPECT_EQ(terminal.read_key(), 13);
   EXPECT_EQ(terminal.read_key(), 'z');
-  EXPECT_TRUE(restored());
+  EXPECT_EQ(terminal.read_key(), 13);
+  EXPECT_EQ(terminal.read_key(), 13);
+  EXPECT_TRUE(is_raw(keyboard));
   type_when_asked("\n");
   EXPECT_EQ(terminal.read_line(line), LineRead::whole);
   EXPECT_EQ(line, "");
   EXPECT_EQ(shown(), "ab\r\ncd\r\n\r\n");
 }
 
-TEST_F(OnAPty, SingleKeysComeWithoutEnterAndUnechoed) {
-  RawTerminal terminal(keyboard, screen[1]);
-  const std::vector<int> keys = {'Y', 13, 26, 4, 27, 127, 255, 0};
-  for (const int key : keys) {
-    type_when_asked(std::string(1, static_cast<char>(key)));
-    EXPECT_EQ(terminal.read_key(), key);
-    join();
-    EXPECT_TRUE(raw_while_waiting);
-    EXPECT_TRUE(restored());
+// Whole keys: an escape sequence is one key (Escape's code, no answer),
+// a lone Escape is one after its short wait, a UTF-8 character is one;
+// the end-of-file key is the end-of-input result.
+TEST_F(OnAPty, SingleKeysComeWholeWithoutEnterAndUnechoed) {
+  {
+    RawTerminal terminal(keyboard, screen[1]);
+    const std::pair<std::string, int> keys[] = {
+        {"Y", 'Y'},          {"\x1b[A", 27}, {"\x1b", 27},   {"\x1b[3~", 27},
+        {"\x1bOP", 27},      {"\x1bx", 27}, {"\xc3\xbc", 0xc3}, {"\x7f", 127}, {"\xff", 255},
+        {"\x04", -1},        {"\x01", 1},   {std::string(1, '\0'), 0}};
+    for (const auto& [typed, key] : keys) {
+      SCOPED_TRACE(typed);
+      type_when_asked(typed);
+      EXPECT_EQ(terminal.read_key(), key);
+      join();
+      EXPECT_TRUE(raw_while_waiting);
+      // Answered with a key, so an Enter now is that key's.
+      type_now("\rq");
+      EXPECT_EQ(terminal.read_key(), 'q');
+    }
+    EXPECT_EQ(shown(), "");
   }
-  EXPECT_EQ(shown(), "");
+  EXPECT_TRUE(restored());
 }
 
 TEST_F(OnAPty, ControlCEndsEveryRead) {
@@ -196,8 +216,8 @@ TEST_F(OnAPty, ControlCEndsEveryRead) {
     join();
     EXPECT_EQ(status, 130);
     EXPECT_EQ(shown(), c.screen);
-    EXPECT_TRUE(restored());
   }
+  EXPECT_TRUE(restored());
 }
 
 TEST_F(OnAPty, ThePollNeverWaits) {
@@ -205,12 +225,9 @@ TEST_F(OnAPty, ThePollNeverWaits) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(terminal.poll_key(), Terminal::no_key);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_TRUE(restored());
-  // A key typed before the look, while the terminal was as found.
   type_now("x");
   EXPECT_EQ(terminal.poll_key(), 'x');
   EXPECT_EQ(terminal.poll_key(), Terminal::no_key);
-  EXPECT_TRUE(restored());
 }
 
 TEST_F(OnAPty, TheWaitBlocksUntilAKeyAndLeavesIt) {
@@ -221,7 +238,6 @@ TEST_F(OnAPty, TheWaitBlocksUntilAKeyAndLeavesIt) {
   EXPECT_TRUE(raw_while_waiting);
   EXPECT_GE(waited, 100'000);
   EXPECT_LT(waited, 20'000'000);
-  EXPECT_TRUE(restored());
   EXPECT_EQ(terminal.poll_key(), 'k');
 }
 
@@ -293,7 +309,8 @@ TEST_F(OnAPty, AKeyWaitingAtTheFirstLookSeeds1234) {
 }
 
 TEST_F(OnAPty, AKeyAfterAWaitSeedsFromTheTimeWaited) {
-  RawTerminal terminal(keyboard, screen[1]);
+  std::optional<RawTerminal> terminal_for_now;
+  RawTerminal& terminal = terminal_for_now.emplace(keyboard, screen[1]);
   type_when_asked("g", 60ms);
   const Started started = start_on(terminal);
   join();
@@ -303,6 +320,7 @@ TEST_F(OnAPty, AKeyAfterAWaitSeedsFromTheTimeWaited) {
   EXPECT_GE(started.seed, 1235);
   EXPECT_LE(started.seed, 30001);
   EXPECT_EQ(started.next_key, 'g');
+  terminal_for_now.reset();
   EXPECT_TRUE(restored());
 }
 

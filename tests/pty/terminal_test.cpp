@@ -159,19 +159,17 @@ TEST_P(AtTerminal, TheLineEditorErasesEndsAndLimitsLines) {
   child.type("\x04");
   ASSERT_TRUE(child.next_is("OK . . . ENTER A WORD"));
 
-  // Ctrl-Z and Ctrl-D first on a line end the input only for that line:
-  // the word is asked again, and typing goes on.
+  // Ctrl-D first on a line ends the input only for that line: the word is
+  // asked again, and typing goes on.
   ASSERT_TRUE(child.expect("TYPE A PERIOD (.).\r\n1 "));
-  ASSERT_TRUE(child.wait_raw());
-  child.type("\x1a");
-  ASSERT_TRUE(child.next_is("INPUT ERROR; REDO\r\n1 "));
   ASSERT_TRUE(child.wait_raw());
   child.type("\x04");
   ASSERT_TRUE(child.next_is("INPUT ERROR; REDO\r\n1 "));
   ASSERT_TRUE(child.wait_raw());
-  // Elsewhere on the line they are kept as typed.
-  child.type_slowly("t\x04iger\r");
-  ASSERT_TRUE(child.next_is("t\x04iger\r\n -TIGER-\r\n2 "));
+  // In mid-line it is refused, and so are an arrow and a tab; a UTF-8
+  // letter is kept whole and erased whole.
+  child.type("t\x04i\x1b[Dg\t\xc3\xbc\x7f" "er\r");
+  ASSERT_TRUE(child.next_is("tig\xc3\xbc\b \ber\r\n -TIGER-\r\n2 "));
 
   // Past 511 characters nothing more is kept or echoed.
   ASSERT_TRUE(child.wait_raw());
@@ -208,7 +206,7 @@ TEST_P(AtTerminal, TheLineEditorErasesEndsAndLimitsLines) {
   expect_restored(child);
 
   // The lines the editor kept are the lines of this answers file.
-  std::string answers = "g\n12\n10\n3\n\n\n\nt\x04iger\n" + std::string(600, 'h') +
+  std::string answers = "g\n12\n10\n3\n\n\ntiger\n" + std::string(600, 'h') +
                         "\nhorse\ncat\n\x1b\n\xe9\n";
   for (const Step& step : rest) answers += step.answer + "\n";
   const std::string edited = page("edited.txt");
