@@ -128,6 +128,7 @@ PtyChild::PtyChild(const Options& options) {
   termios settings{};
   ::tcgetattr(slave, &settings);
   settings.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  for (const auto& [index, key] : options.control_keys) settings.c_cc[index] = key;
   ::tcsetattr(slave, TCSANOW, &settings);
   ::tcgetattr(master_, &found_);
 

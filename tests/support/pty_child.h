@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.h"
@@ -40,6 +41,9 @@ class PtyChild {
     // it takes the terminal back when the program stops and gives it
     // again (or not) when told to continue it.
     bool job_control = false;
+    // Keys of the terminal set as stty sets them, before the program
+    // starts: (VINTR, 24) is `stty intr ^X`, (VSUSP, 0) `stty susp undef`.
+    std::vector<std::pair<int, cc_t>> control_keys;
   };
 
   explicit PtyChild(const Options& options);

@@ -1,0 +1,249 @@
+// What a Unix user's hands expect of the program at a terminal: whole
+// keys, the terminal's own keys (stty), the Enter after a single key, and
+// every ending signal giving the terminal back. The key and signal code is
+// shared by both programs, so one of them is enough, except where pages
+// are compared.
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.h"
+#include "pty/pty_child.h"
+
+namespace lexiweave::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Step {
+  std::string prompt;
+  std::string answer;
+  bool line = true;
+};
+
+Step key(std::string prompt, std::string answer) { return {std::move(prompt), std::move(answer), false}; }
+
+// Answers each question once it is on the screen; with enter_after_keys,
+// every single key too is followed by Enter, as a line of an answers file.
+void answer(PtyChild& child, const std::vector<Step>& steps, bool enter_after_keys = false) {
+  for (const Step& step : steps) {
+    ASSERT_TRUE(child.expect(step.prompt));
+    if (step.line) {
+      child.type_slowly(step.answer);
+      child.type("\r");
+    } else {
+      child.type(step.answer + (enter_after_keys ? "\r" : ""));
+    }
+  }
+}
+
+const std::vector<Step> to_the_word_list = {
+    {"WIDTH OF THE PUZZLE?\r\n", "12"},
+    {"LENGTH OF THE PUZZLE?\r\n", "10"},
+    {"NUMBER OF WORDS IN THE PUZZLE\r\n", "2"},
+    {"(80 CHARACTERS MAXIMUM!)\r\n", "H"},
+    {"TYPE A PERIOD (.).\r\n1 ", "ab"},
+};
+
+class UnixTerminal : public ::testing::Test {
+ protected:
+  PtyChild::Options options(std::string program = LEXIWEAVE_K) const {
+    PtyChild::Options o;
+    o.program = std::move(program);
+    o.directory = directory.path;
+    o.typed_before = "g";
+    return o;
+  }
+  static void expect_restored(const PtyChild& child) {
+    EXPECT_TRUE(same_settings(child.settings(), child.found())) << "the terminal was not given back its settings";
+  }
+  // Nothing more comes to the screen for a while: the question waits.
+  static void expect_waiting(PtyChild& child) {
+    std::this_thread::sleep_for(300ms);
+    child.expect("");
+    EXPECT_EQ(child.rest(), "");
+  }
+
+  TempDir directory;
+};
+
+// An arrow is one key: at a yes/no question it is no yes, shows nothing,
+// and answers nothing else; in a line it stores nothing.
+TEST_F(UnixTerminal, AnArrowIsOneKey) {
+  PtyChild child(options());
+  answer(child, to_the_word_list);
+  ASSERT_TRUE(child.expect("-AB-\r\n2 "));
+  child.type("c\x1b[Ad\r");
+  ASSERT_TRUE(child.next_is("cd\r\n -CD-\r\n"));
+  ASSERT_TRUE(child.expect("Do you want to change a word? (Y or N)  "));
+  child.type("\x1b[A");
+  ASSERT_TRUE(child.next_is("\r\nDO YOU WANT TO ENCRYPT THE WORD LIST? (Y=yes, any other=no) "));
+  expect_waiting(child);
+  // The PC Delete key and F1 the same.
+  child.type("\x1b[3~");
+  ASSERT_TRUE(child.next_is("\r\nNOW LET ME PONDER THIS"));
+  ASSERT_TRUE(child.expect("A - TO ABORT - "));
+  child.type("\x1bOP");
+  ASSERT_TRUE(child.next_is("\r\nDo you want to put the puzzle in a file? (Y or N) "));
+  expect_waiting(child);
+  answer(child, {key("", "n"),
+                 {"copies of the puzzle do you want to print? ", "0"},
+                 key("the solution in a file? (Y or N) ", "n"),
+                 {"copies of the solution do you want to print? ", "0"}});
+  const Finished end = child.finish();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  expect_restored(child);
+}
+
+// The keys are the terminal's own: with `stty intr ^X` Ctrl-X interrupts
+// (and Ctrl-C is an ordinary control, refused); the quit key ends with
+// 131 and no word; with `stty susp undef` byte 26 is the end-of-input key.
+TEST_F(UnixTerminal, TheTerminalsOwnKeys) {
+  {
+    PtyChild::Options o = options();
+    o.control_keys = {{VINTR, 24}};
+    PtyChild child(o);
+    ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+    child.type_slowly("1\x03");
+    child.type("\x18");
+    ASSERT_TRUE(child.next_is("1*Control C*\r\n"));
+    const Finished end = child.finish();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 130);
+    expect_restored(child);
+  }
+  {
+    PtyChild child(options());
+    ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+    child.type_slowly("1");
+    child.type("\x1c");
+    const Finished end = child.finish();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 131);
+    EXPECT_EQ(child.rest(), "1");
+    expect_restored(child);
+  }
+  {
+    PtyChild::Options o = options();
+    o.control_keys = {{VSUSP, _POSIX_VDISABLE}, {VERASE, 8}};
+    PtyChild child(o);
+    answer(child, {to_the_word_list.begin(), to_the_word_list.end() - 1});
+    ASSERT_TRUE(child.expect("TYPE A PERIOD (.).\r\n1 "));
+    child.type("\x1a");
+    ASSERT_TRUE(child.next_is("INPUT ERROR; REDO\r\n1 "));
+    // Erase is Ctrl-H now; DEL is refused.
+    child.type("ab\x7f\b\r");
+    ASSERT_TRUE(child.next_is("ab\b \b\r\n -A-\r\n"));
+    child.type("\x03");
+    ASSERT_TRUE(child.expect("*Control C*\r\n"));
+    EXPECT_EQ(child.finish().status, 130);
+    expect_restored(child);
+  }
+}
+
+const std::vector<Step> whole_run = {
+    {"WIDTH OF THE PUZZLE?\r\n", "12"},
+    {"LENGTH OF THE PUZZLE?\r\n", "10"},
+    {"NUMBER OF WORDS IN THE PUZZLE\r\n", "3"},
+    {"(80 CHARACTERS MAXIMUM!)\r\n", "ANIMALS"},
+    {"TYPE A PERIOD (.).\r\n1 ", "tiger"},
+    {"-TIGER-\r\n2 ", "horse"},
+    {"-HORSE-\r\n3 ", "cat"},
+    key("(Y or N)  ", "Y"),
+    {"word to change.  ", "2"},
+    {"\r\n2 ", "zebra"},
+    key("(Y or N)  ", "N"),
+    key("(Y=yes, any other=no) ", "Y"),
+    key("A - TO ABORT - ", "R"),
+    key("A - TO ABORT - ", "Y"),
+    key("the puzzle in a file? (Y or N) ", "Y"),
+    {"receive the puzzle.\r\n", "puzzle.txt"},
+    {"copies of the puzzle do you want to print? ", "0"},
+    key("the solution in a file? (Y or N) ", "Y"),
+    {"receive the solution.\r\n", "solution.txt"},
+    {"copies of the solution do you want to print? ", "0"},
+};
+
+class EnterAfterAKey : public ::testing::TestWithParam<const char*> {
+ protected:
+  TempDir directory;
+};
+
+INSTANTIATE_TEST_SUITE_P(Editions, EnterAfterAKey, ::testing::Values(LEXIWEAVE_K, LEXIWEAVE_P),
+                         [](const auto& info) { return std::string(info.param).ends_with("lexiweave-k") ? "k" : "p"; });
+
+// An answers file typed at the terminal line by line, Enter after every
+// line (the start key's too), makes the redirected run's pages.
+TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
+  PtyChild::Options o;
+  o.program = GetParam();
+  o.directory = directory.path;
+  o.typed_before = "g";
+  PtyChild child(o);
+  child.type("\r");
+  answer(child, whole_run, true);
+  const Finished end = child.finish();
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(same_settings(child.settings(), child.found()));
+  const std::string puzzle = read_file(directory.path / "puzzle.txt");
+  const std::string solution = read_file(directory.path / "solution.txt");
+  ASSERT_FALSE(puzzle.empty());
+
+  std::string answers = "g\n";
+  for (const Step& step : whole_run) answers += step.answer + "\n";
+  EXPECT_EQ(run_program_file(GetParam(), directory.path, answers).status, 0);
+  EXPECT_EQ(read_file(directory.path / "puzzle.txt"), puzzle);
+  EXPECT_EQ(read_file(directory.path / "solution.txt"), solution);
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back: most end the run with 128 + the signal, the faults end it by their
+// own default action.
+TEST_F(UnixTerminal, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
+  // A fault's core dump is not wanted here.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  struct Row {
+    int number;
+    bool fault;
+  };
+  std::vector<Row> rows = {{SIGHUP, false},  {SIGINT, false},    {SIGQUIT, false}, {SIGTERM, false},
+                           {SIGUSR1, false}, {SIGUSR2, false},   {SIGALRM, false}, {SIGVTALRM, false},
+                           {SIGPROF, false}, {SIGXCPU, false},   {SIGIO, false},   {SIGPWR, false},
+                           {SIGRTMIN, false}, {SIGRTMAX, false}, {SIGILL, true},   {SIGABRT, true},
+                           {SIGSYS, true},   {SIGTRAP, true},    {SIGXFSZ, true}};
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizers own these in their build.
+  for (const int number : {SIGSEGV, SIGBUS, SIGFPE}) rows.push_back({number, true});
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(strsignal(row.number));
+    PtyChild child(options());
+    ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+    child.type_slowly("1");
+    child.send_signal(row.number);
+    const Finished end = child.finish();
+    if (row.fault) {
+      EXPECT_FALSE(end.exited);
+      EXPECT_EQ(end.status, -row.number);
+    } else {
+      EXPECT_TRUE(end.exited);
+      EXPECT_EQ(end.status, 128 + row.number);
+    }
+    EXPECT_EQ(child.rest(), "1");
+    expect_restored(child);
+  }
+}
+
+}  // namespace
+}  // namespace lexiweave::testing
