@@ -112,8 +112,9 @@ class PrinterStream final : public OutputStream {
     for (;;) {
       end_if_signalled();
       const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
-      pollfd watched[2] = {{pipe_, POLLOUT, 0}, {wake, POLLIN, 0}};
-      const int ready = ::poll(watched, wake >= 0 ? 2 : 1, ms_until(deadline));
+      pollfd watched[3] = {{pipe_, POLLOUT, 0}, {wake, POLLIN, 0}, {keyboard(), POLLIN, 0}};
+      const int ready = ::poll(watched, 3, ms_until(deadline));
+      if (ready > 0 && watched[2].revents != 0) look_at_keys();
       if (ready > 0 && watched[0].revents != 0) return true;
       if (ready == 0 && Clock::now() >= deadline) {
         cancel();
@@ -159,8 +160,23 @@ class PrinterStream final : public OutputStream {
         return;
       }
       const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
-      pollfd watched{wake, POLLIN, 0};
-      (void)::poll(&watched, wake >= 0 ? 1 : 0, std::min(exit_look_ms, ms_until(deadline)));
+      pollfd watched[2] = {{wake, POLLIN, 0}, {keyboard(), POLLIN, 0}};
+      if (::poll(watched, 2, std::min(exit_look_ms, ms_until(deadline))) > 0 && watched[1].revents != 0)
+        look_at_keys();
+    }
+  }
+
+  // The keyboard of a terminal whose keys act while the job runs, or -1.
+  int keyboard() const { return screen_ != nullptr ? screen_->keyboard_fd() : -1; }
+
+  // Keys typed while lp runs wait for their question, but the interrupt
+  // key ends the run at once, and the job first.
+  void look_at_keys() {
+    try {
+      screen_->look_at_keyboard();
+    } catch (...) {
+      cancel();
+      throw;
     }
   }
 

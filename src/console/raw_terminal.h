@@ -50,7 +50,7 @@ class RawTerminal final : public Terminal {
   void write(std::string_view bytes) override;
   void flush() override;
   int screen_error() const override { return screen_.error(); }
-  int keyboard_fd() const override { return keyboard_; }
+  int keyboard_fd() const override { return !ended_ && keyboard_ours() ? keyboard_ : -1; }
   void look_at_keyboard() override;
 
  private:

@@ -179,5 +179,59 @@ TEST(Programs, MissingOrFailingLpIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(got.out.ends_with("print? 2\r\nCan't print the solution!!\r\n"));
 }
 
+// The command line: --help and --version alone answer on standard output
+// without a dialog; anything else is refused on standard error with the
+// usage and status 2, naming the first argument not understood.
+TEST(Programs, TheCommandLine) {
+  TempDir dir;
+  const auto run = [&](const char* program, std::vector<std::string> arguments) {
+    ChildOptions options;
+    options.program = program;
+    options.arguments = std::move(arguments);
+    options.input = "g\n";
+    options.folder = dir.path;
+    options.path_variable = std::getenv("PATH");
+    options.capture_stderr = true;
+    return run_child(options);
+  };
+  for (const ProgramCase& p : programs) {
+    const std::string name(p.edition->program_name);
+    SCOPED_TRACE(name);
+    const std::string usage_start = "Usage: " + name + " [--help | --version]\n";
+
+    ChildRun got = run(p.program, {"--help"});
+    EXPECT_TRUE(got.exited);
+    EXPECT_EQ(got.exit_status, 0);
+    EXPECT_TRUE(got.out.starts_with(usage_start)) << got.out;
+    EXPECT_NE(got.out.find("terminal"), std::string::npos);
+    EXPECT_TRUE(got.out.ends_with("man 6 " + name + "\n"));
+    EXPECT_EQ(got.err, "");
+
+    got = run(p.program, {"--version"});
+    EXPECT_EQ(got.exit_status, 0);
+    EXPECT_EQ(got.out, name + " " LEXIWEAVE_VERSION "\nIts screens show the dialog's edition text \"" +
+                           std::string(p.edition->version_text) + "\".\n");
+    EXPECT_EQ(got.err, "");
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"-h"}, "-h"},
+        {{"--versio"}, "--versio"},
+        {{""}, ""},
+        {{"--help", "x"}, "x"},
+        {{"x", "--help"}, "x"},
+        {{"--help", "--version"}, "--version"},
+        {{"--version", "--version"}, "--version"},
+    };
+    for (const auto& [arguments, named] : refused) {
+      SCOPED_TRACE(named);
+      got = run(p.program, arguments);
+      EXPECT_TRUE(got.exited);
+      EXPECT_EQ(got.exit_status, 2);
+      EXPECT_EQ(got.out, "");
+      EXPECT_TRUE(got.err.starts_with(name + ": unknown argument '" + named + "'\n" + usage_start)) << got.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lexiweave

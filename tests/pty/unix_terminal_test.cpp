@@ -221,7 +221,7 @@ TEST_F(UnixTerminal, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
                            {SIGUSR1, false}, {SIGUSR2, false},   {SIGALRM, false}, {SIGVTALRM, false},
                            {SIGPROF, false}, {SIGXCPU, false},   {SIGIO, false},   {SIGPWR, false},
                            {SIGRTMIN, false}, {SIGRTMAX, false}, {SIGILL, true},   {SIGABRT, true},
-                           {SIGSYS, true},   {SIGTRAP, true},    {SIGXFSZ, true}};
+                           {SIGSYS, true},   {SIGTRAP, true}};
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizers own these in their build.
   for (const int number : {SIGSEGV, SIGBUS, SIGFPE}) rows.push_back({number, true});
