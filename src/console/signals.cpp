@@ -86,8 +86,8 @@ extern "C" void end_for_fault(int number) {
   give_terminal_back();
   state.held = 0;
   // Delivered when the handler returns, with its default action.
-  ::signal(number, SIG_DFL);
-  ::raise(number);
+  (void)::signal(number, SIG_DFL);
+  (void)::raise(number);
 }
 
 extern "C" void stop_for_job_control(int) {

@@ -220,6 +220,29 @@ TEST_F(OnAPty, ControlCEndsEveryRead) {
   EXPECT_TRUE(restored());
 }
 
+// While the program is busy (it only writes), typed keys wait for the read
+// that takes them, but the interrupt key acts at once, at the next write.
+TEST_F(OnAPty, TheInterruptKeyActsWhileTheProgramIsBusy) {
+  {
+    RawTerminal terminal(keyboard, screen[1]);
+    type_now("y");
+    std::this_thread::sleep_for(50ms);
+    terminal.write("busy ");
+    EXPECT_EQ(terminal.read_key(), 'y');
+    type_now("ab\x03");
+    std::this_thread::sleep_for(50ms);
+    int status = -1;
+    try {
+      terminal.write("still busy ");
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(shown(), "busy still busy *Control C*\r\n");
+  }
+  EXPECT_TRUE(restored());
+}
+
 TEST_F(OnAPty, ThePollNeverWaits) {
   RawTerminal terminal(keyboard, screen[1]);
   const auto start = std::chrono::steady_clock::now();

@@ -206,6 +206,37 @@ TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
   EXPECT_EQ(read_file(directory.path / "solution.txt"), solution);
 }
 
+// Keys typed while a slow `lp` runs wait for their questions and are
+// echoed once, by the program: the screen is the redirected run's.
+TEST_F(UnixTerminal, KeysTypedWhileLpRunsAreEchoedOnce) {
+  TempDir commands;
+  write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\ncat > /dev/null\ntouch '" +
+                                          commands.path.string() + "/fed'\nsleep 1\n");
+  std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+  steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
+  steps.push_back({"copies of the puzzle do you want to print? ", "1"});
+  PtyChild::Options o = options();
+  o.environment = {"PATH=" + commands.path.string()};
+  PtyChild child(o);
+  answer(child, steps);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists(commands.path / "fed") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(std::filesystem::exists(commands.path / "fed"));
+  child.type("n0\r");  // lp is still running
+  const Finished end = child.finish();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  expect_restored(child);
+
+  std::string answers = "g\n";
+  for (const Step& step : steps) answers += step.answer + "\n";
+  answers += "n\n0\n";
+  const ProgramResult redirected = run_program_file(LEXIWEAVE_K, directory.path, answers, commands.path.string());
+  EXPECT_EQ(redirected.status, 0);
+  EXPECT_EQ(child.screen(), "g" + redirected.screen);
+}
+
 // Every signal whose default action ends the process gives the terminal
 // back: most end the run with 128 + the signal, the faults end it by their
 // own default action.
