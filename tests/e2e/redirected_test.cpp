@@ -191,7 +191,7 @@ TEST(Programs, TheCommandLine) {
     options.input = "g\n";
     options.folder = dir.path;
     options.path_variable = std::getenv("PATH");
-    options.capture_stderr = true;
+    options.stderr_mode = StderrMode::captured;
     return run_child(options);
   };
   for (const ProgramCase& p : programs) {
@@ -199,7 +199,7 @@ TEST(Programs, TheCommandLine) {
     SCOPED_TRACE(name);
     const std::string usage_start = "Usage: " + name + " [--help | --version]\n";
 
-    ChildRun got = run(p.program, {"--help"});
+    Finished got = run(p.program, {"--help"});
     EXPECT_TRUE(got.exited);
     EXPECT_EQ(got.exit_status, 0);
     EXPECT_TRUE(got.out.starts_with(usage_start)) << got.out;

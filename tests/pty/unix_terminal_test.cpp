@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
-#include "pty/pty_child.h"
+#include "support/program_run.h"
+#include "support/pty_child.h"
 
 namespace lexiweave::testing {
 namespace {
@@ -100,7 +100,7 @@ TEST_F(UnixTerminal, AnArrowIsOneKey) {
                  {"copies of the solution do you want to print? ", "0"}});
   const Finished end = child.finish();
   EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   expect_restored(child);
 }
 
@@ -118,7 +118,7 @@ TEST_F(UnixTerminal, TheTerminalsOwnKeys) {
     ASSERT_TRUE(child.next_is("1*Control C*\r\n"));
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 130);
+    EXPECT_EQ(end.exit_status, 130);
     expect_restored(child);
   }
   {
@@ -128,7 +128,7 @@ TEST_F(UnixTerminal, TheTerminalsOwnKeys) {
     child.type("\x1c");
     const Finished end = child.finish();
     EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 131);
+    EXPECT_EQ(end.exit_status, 131);
     EXPECT_EQ(child.rest(), "1");
     expect_restored(child);
   }
@@ -145,9 +145,95 @@ TEST_F(UnixTerminal, TheTerminalsOwnKeys) {
     ASSERT_TRUE(child.next_is("ab\b \b\r\n -A-\r\n"));
     child.type("\x03");
     ASSERT_TRUE(child.expect("*Control C*\r\n"));
-    EXPECT_EQ(child.finish().status, 130);
+    EXPECT_EQ(child.finish().exit_status, 130);
     expect_restored(child);
   }
+}
+
+// The program's mode: no echo, no line editing, no signals from keys.
+bool in_program_mode(const termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (settings.c_iflag & (ICRNL | IXON)) == 0;
+}
+
+// The suspend key under a shell's job control: the terminal as found while
+// stopped; after `fg` the mode and the question come back, with what was
+// typed, so that the next keys work at once; settings changed while it was
+// stopped (stty) are the ones it keeps and gives back.
+TEST_F(UnixTerminal, TheSuspendKeyStopsTheRunAndFgBringsTheQuestionBack) {
+  PtyChild::Options o = options();
+  o.job_control = true;
+  PtyChild child(o);
+  ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+  child.type_slowly("1");
+  ASSERT_TRUE(child.expect("1"));
+  child.type("\x1a");
+  ASSERT_EQ(child.wait_stopped(), SIGTSTP);
+  expect_restored(child);
+  termios changed = child.found();
+  changed.c_cc[VINTR] = 24;  // stty intr ^X
+  child.set_settings(changed);
+  child.continue_in_foreground();
+  ASSERT_TRUE(child.next_is("\r\n1"));
+  EXPECT_TRUE(in_program_mode(child.settings()));
+  child.type("2\r");
+  ASSERT_TRUE(child.next_is("2\r\nWHAT IS TO BE THE LENGTH OF THE PUZZLE?\r\n"));
+  child.type("\x18");
+  ASSERT_TRUE(child.next_is("*Control C*\r\n"));
+  const Finished end = child.finish();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exit_status, 130);
+  EXPECT_TRUE(same_settings(child.settings(), changed));
+}
+
+// SIGTSTP from outside at a single-key question: in the background after
+// `bg` nothing changes; `fg` shows the question again and one key answers.
+TEST_F(UnixTerminal, SigtstpAndBgLeaveTheTerminalAloneUntilFg) {
+  PtyChild::Options o = options();
+  o.job_control = true;
+  PtyChild child(o);
+  answer(child, to_the_word_list);
+  ASSERT_TRUE(child.expect("-AB-\r\n2 "));
+  child.type_slowly("cd");
+  child.type("\r");
+  ASSERT_TRUE(child.expect("Do you want to change a word? (Y or N)  "));
+  child.send_signal(SIGTSTP);
+  ASSERT_EQ(child.wait_stopped(), SIGTSTP);
+  expect_restored(child);
+  child.continue_in_background();
+  expect_waiting(child);
+  expect_restored(child);
+  child.continue_in_foreground();
+  ASSERT_TRUE(child.next_is("\r\nDo you want to change a word? (Y or N)  "));
+  child.type("n");
+  ASSERT_TRUE(child.next_is("n\r\nDO YOU WANT TO ENCRYPT THE WORD LIST?"));
+  child.type("\x03");
+  ASSERT_TRUE(child.expect("*Control C*\r\n"));
+  EXPECT_EQ(child.finish().exit_status, 130);
+  expect_restored(child);
+}
+
+// SIGSTOP cannot be caught: the terminal stays in the program's mode while
+// stopped, and a shell gives it its own settings; SIGCONT in the
+// foreground still brings the mode back.
+TEST_F(UnixTerminal, AfterSigstopSigcontBringsTheModeBack) {
+  PtyChild::Options o = options();
+  o.job_control = true;
+  PtyChild child(o);
+  ASSERT_TRUE(child.expect("WIDTH OF THE PUZZLE?\r\n"));
+  child.type_slowly("1");
+  ASSERT_TRUE(child.expect("1"));
+  child.send_signal(SIGSTOP);
+  ASSERT_EQ(child.wait_stopped(), SIGSTOP);
+  child.set_settings(child.found());
+  child.continue_in_foreground();
+  ASSERT_TRUE(child.next_is("\r\n1"));
+  EXPECT_TRUE(in_program_mode(child.settings()));
+  child.type("2\r");
+  ASSERT_TRUE(child.next_is("2\r\nWHAT IS TO BE THE LENGTH OF THE PUZZLE?\r\n"));
+  child.type("\x03");
+  ASSERT_TRUE(child.next_is("*Control C*\r\n"));
+  EXPECT_EQ(child.finish().exit_status, 130);
+  expect_restored(child);
 }
 
 const std::vector<Step> whole_run = {
@@ -193,7 +279,7 @@ TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
   answer(child, whole_run, true);
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   EXPECT_TRUE(same_settings(child.settings(), child.found()));
   const std::string puzzle = read_file(directory.path / "puzzle.txt");
   const std::string solution = read_file(directory.path / "solution.txt");
@@ -201,7 +287,7 @@ TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
 
   std::string answers = "g\n";
   for (const Step& step : whole_run) answers += step.answer + "\n";
-  EXPECT_EQ(run_program_file(GetParam(), directory.path, answers).status, 0);
+  EXPECT_EQ(run_program_file(GetParam(), directory.path, answers).status(), 0);
   EXPECT_EQ(read_file(directory.path / "puzzle.txt"), puzzle);
   EXPECT_EQ(read_file(directory.path / "solution.txt"), solution);
 }
@@ -226,15 +312,15 @@ TEST_F(UnixTerminal, KeysTypedWhileLpRunsAreEchoedOnce) {
   child.type("n0\r");  // lp is still running
   const Finished end = child.finish();
   EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exit_status, 0);
   expect_restored(child);
 
   std::string answers = "g\n";
   for (const Step& step : steps) answers += step.answer + "\n";
   answers += "n\n0\n";
-  const ProgramResult redirected = run_program_file(LEXIWEAVE_K, directory.path, answers, commands.path.string());
-  EXPECT_EQ(redirected.status, 0);
-  EXPECT_EQ(child.screen(), "g" + redirected.screen);
+  const Finished redirected = run_program_file(LEXIWEAVE_K, directory.path, answers, commands.path.string());
+  EXPECT_EQ(redirected.status(), 0);
+  EXPECT_EQ(child.screen(), "g" + redirected.out);
 }
 
 // Every signal whose default action ends the process gives the terminal
@@ -266,10 +352,10 @@ TEST_F(UnixTerminal, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
     const Finished end = child.finish();
     if (row.fault) {
       EXPECT_FALSE(end.exited);
-      EXPECT_EQ(end.status, -row.number);
+      EXPECT_EQ(end.signal, row.number);
     } else {
       EXPECT_TRUE(end.exited);
-      EXPECT_EQ(end.status, 128 + row.number);
+      EXPECT_EQ(end.exit_status, 128 + row.number);
     }
     EXPECT_EQ(child.rest(), "1");
     expect_restored(child);

@@ -215,6 +215,10 @@ termios PtyChild::settings() const {
   return now;
 }
 
+void PtyChild::set_settings(const termios& settings) {
+  EXPECT_EQ(::tcsetattr(master_, TCSANOW, &settings), 0);
+}
+
 bool PtyChild::read_more(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0) return false;

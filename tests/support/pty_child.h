@@ -54,6 +54,9 @@ class PtyChild {
   // The terminal's settings before the program started, and now.
   const termios& found() const { return found_; }
   termios settings() const;
+  // Sets the terminal's settings, as a shell or `stty` does while the
+  // program is stopped.
+  void set_settings(const termios& settings);
 
   // Waits until `text` appears on the screen after what was expected last,
   // and moves past it.
