@@ -67,8 +67,7 @@ class UnixTerminal : public ::testing::Test {
   }
   // Nothing more comes to the screen for a while: the question waits.
   static void expect_waiting(PtyChild& child) {
-    std::this_thread::sleep_for(300ms);
-    child.expect("");
+    child.read_for(300ms);
     EXPECT_EQ(child.rest(), "");
   }
 
@@ -321,6 +320,35 @@ TEST_F(UnixTerminal, KeysTypedWhileLpRunsAreEchoedOnce) {
   const Finished redirected = run_program_file(LEXIWEAVE_K, directory.path, answers, commands.path.string());
   EXPECT_EQ(redirected.status(), 0);
   EXPECT_EQ(child.screen(), "g" + redirected.out);
+}
+
+// The interrupt key while a slow `lp` is still being fed: the run ends at
+// once with its message, and `lp` is ended before its input closes, so the
+// half-fed job never prints.
+TEST_F(UnixTerminal, TheInterruptKeyWhileLpIsFedEndsItFirst) {
+  TempDir commands;
+  const std::string here = commands.path.string();
+  write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" + here + "/pid'\n"
+                                      "while read -r line; do sleep 0.01; done\ntouch '" + here + "/printed'\n");
+  std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+  steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
+  steps.push_back({"copies of the puzzle do you want to print? ", "200"});
+  PtyChild::Options o = options();
+  o.environment = {"PATH=" + here};
+  PtyChild child(o);
+  answer(child, steps);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists(commands.path / "pid") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(200ms);
+  child.type("n\x03");
+  ASSERT_TRUE(child.expect("*Control C*\r\n"));
+  const Finished end = child.finish();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exit_status, 130);
+  expect_restored(child);
+  EXPECT_TRUE(process_group_gone(std::stoi(read_file(commands.path / "pid"))));
+  EXPECT_FALSE(std::filesystem::exists(commands.path / "printed"));
 }
 
 // Every signal whose default action ends the process gives the terminal

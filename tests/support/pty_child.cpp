@@ -215,6 +215,12 @@ termios PtyChild::settings() const {
   return now;
 }
 
+void PtyChild::read_for(std::chrono::milliseconds span) {
+  const auto until = Clock::now() + span;
+  while (Clock::now() < until && read_more(until)) {
+  }
+}
+
 void PtyChild::set_settings(const termios& settings) {
   EXPECT_EQ(::tcsetattr(master_, TCSANOW, &settings), 0);
 }

@@ -63,6 +63,9 @@ class PtyChild {
   bool expect(std::string_view text);
   // Waits for the next screen bytes and checks that they are `text`.
   bool next_is(std::string_view text);
+  // Reads the screen for this long, expecting nothing in particular: a
+  // question that waits shows nothing more in the meantime.
+  void read_for(std::chrono::milliseconds span);
   // Waits until a read of the program has put the terminal in raw mode, so
   // that keys typed now reach its line editor unprocessed.
   bool wait_raw();
