@@ -1,9 +1,11 @@
-// The whole dialog of either program over arbitrary input bytes, in-process:
-// the redirected-input terminal over the bytes, page files and the printer
-// in memory. The first byte picks the edition (odd: lexiweave-k, even:
-// lexiweave-p; so a seed that starts with "k" or "p" says which); the rest
-// is the script. Any crash, sanitizer report, broken rule of run_breach,
-// or a dialog that keeps asking after its input has ended aborts.
+// The whole dialog of either program over arbitrary input, in-process: the
+// redirected-input terminal over the answers, page files and the printer in
+// memory. The input also chooses the program, the seed (by the polls before
+// the start-up key) and which page files and printer jobs fail, in the
+// layout of tests/support/corpus_seeds.h. Any crash, sanitizer report,
+// broken rule of run_breach (among them: a failed page file or job that the
+// screen does not report exactly, or a report of one that did not fail), or
+// a dialog that keeps asking after its input has ended aborts.
 //
 // A first byte from 128 up makes the rest a page for the picture drawing
 // instead: byte % 3 picks PDF, SVG or PNG, bit 2 Letter instead of A4. The
@@ -15,6 +17,7 @@
 
 #include "console/page_font.h"
 #include "output/page_picture.h"
+#include "support/corpus_seeds.h"
 #include "support/in_process_run.h"
 #include "support/run_invariants.h"
 
@@ -39,15 +42,19 @@ void draw_bytes(const std::uint8_t* data, std::size_t size) {
 
 // True when the run drew a picture.
 bool run_dialog(const std::uint8_t* data, std::size_t size) {
+  testing::Seed input =
+      testing::decode_dialog_input(std::string_view(reinterpret_cast<const char*>(data), size));
   testing::RunOptions options;
-  options.edition = (data[0] & 1) != 0 ? &edition_k() : &edition_p();
+  options.edition = input.edition;
+  options.polls = input.polls;
+  options.faults = input.faults;
   options.read_budget = testing::reads_after_end_budget;
-  // Only the last message is judged, and a run may print megabytes of
-  // construction trace.
-  options.screen_kept = 4096;
+  // A run may print megabytes of construction trace; the end of the screen
+  // holds its last message and what it said about its pages.
+  options.screen_kept = 1 << 16;
   testing::RunResult run;
   try {
-    run = testing::run_in_process(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), options);
+    run = testing::run_in_process(std::move(input.script), options);
   } catch (const testing::AskedForever&) {
     fail("the dialog keeps asking after the end of its input");
   }

@@ -317,7 +317,9 @@ TEST(Pages, ControlBytesOfANameAndTheHeadingAreShownAsText) {
   RunResult r = run_script(script, edition_k(), {.unopenable = {"a\x1b[2Jb"}, .unwritable = {"c\x07""d"}});
   EXPECT_NE(dialog(r).find("a^[[2Jb\nCan't open a^[[2Jb!!\n"), std::string::npos);
   EXPECT_NE(dialog(r).find("c^Gd\nCan't write c^Gd!!\n"), std::string::npos);
-  EXPECT_EQ(r.files.count("c\x07""d"), 1u);
+  ASSERT_EQ(r.device_events.size(), 3u);  // the creations, and the write that failed
+  EXPECT_EQ(r.device_events[0].name, "a\x1b[2Jb");
+  EXPECT_EQ(r.device_events[2].name, "c\x07""d");
 
   const std::size_t heading = script.find("ANIMALS");
   ASSERT_NE(heading, std::string::npos);

@@ -113,6 +113,23 @@ TEST_P(Sweep, ByteByByteInputGivesTheSameRun) {
   EXPECT_EQ(trickled.printer_jobs, whole.printer_jobs);
 }
 
+// As the fuzz target runs it: with the seed's start-up wait and device
+// faults.
+RunResult run_as_fuzzed(const Seed& seed) {
+  testing::RunOptions options;
+  options.edition = seed.edition;
+  options.polls = seed.polls;
+  options.faults = seed.faults;
+  options.read_budget = testing::reads_after_end_budget;
+  return testing::run_in_process(seed.script, options);
+}
+
+TEST_P(Sweep, WithItsSeedAndFaultsTheRunKeepsEveryRule) {
+  const RunResult run = run_as_fuzzed(GetParam());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(testing::run_breach(run), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Sweep, ::testing::ValuesIn(testing::corpus_seeds(LEXIWEAVE_CORPUS)),
                          [](const ::testing::TestParamInfo<Seed>& info) {
                            std::string name;
@@ -120,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Sweep, ::testing::ValuesIn(testing::corpus_seed
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// The seeds reach other seeds than 1234, a run of 100 words, and every
+// failure of a device.
+TEST(Sweep, CorpusCoversSeedsLongRunsAndFailingDevices) {
+  std::set<std::int64_t> polls;
+  std::string all_screens;
+  bool hundred_words = false;
+  for (const Seed& seed : testing::corpus_seeds(LEXIWEAVE_CORPUS)) {
+    const RunResult run = run_as_fuzzed(seed);
+    polls.insert(seed.polls);
+    hundred_words = hundred_words || run.state->word_count == 100;
+    all_screens += run.screen;
+  }
+  EXPECT_TRUE(hundred_words);
+  EXPECT_GE(polls.size(), 3u) << "the start-up key waiting, and two other seeds";
+  for (const char* text : {"Can't open a.txt!!", "Can't write b.txt!!", "Can't print the puzzle!!",
+                           "Can't print the solution!!"})
+    EXPECT_NE(all_screens.find(text), std::string::npos) << text;
+}
 
 TEST(Sweep, CorpusCoversBothEditionsAndEveryBranch) {
   const auto seeds = testing::corpus_seeds(LEXIWEAVE_CORPUS);

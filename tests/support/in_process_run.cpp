@@ -41,16 +41,21 @@ class WatchedSource final : public ByteSource {
 // The screen into the result, only its end when asked to.
 class ScreenSink final : public ByteSink {
  public:
-  ScreenSink(std::string& screen, std::size_t kept, int error) : screen_(screen), kept_(kept), error_(error) {}
+  ScreenSink(RunResult& result, std::size_t kept, int error) : result_(result), kept_(kept), error_(error) {}
   void write(std::string_view bytes) override {
     if (error_ != 0) return;
-    screen_ += bytes;
-    if (kept_ < screen_.size() / 2) screen_.erase(0, screen_.size() - kept_);
+    std::string& screen = result_.screen;
+    screen += bytes;
+    if (kept_ < screen.size() / 2) {
+      result_.screen_dropped += screen.size() - kept_;
+      screen.erase(0, screen.size() - kept_);
+    }
   }
   int error() const override { return error_; }
+  std::size_t written() const { return result_.screen_dropped + result_.screen.size(); }
 
  private:
-  std::string& screen_;
+  RunResult& result_;
   std::size_t kept_;
   int error_;
 };
@@ -119,8 +124,12 @@ void run_in_process(RunResult& result, ByteSource& input, const RunOptions& opti
   devices.unopenable = options.faults.unopenable;
   devices.unwritable = options.faults.unwritable;
   devices.printer_fails = options.faults.printer_fails;
+  devices.failing_creations = options.faults.failing_creations;
+  devices.failing_writes = options.faults.failing_writes;
+  devices.failing_jobs = options.faults.failing_jobs;
   WatchedSource source(input, options, result);
-  ScreenSink screen(result.screen, options.screen_kept, options.screen_error);
+  ScreenSink screen(result, options.screen_kept, options.screen_error);
+  devices.where_now = [&screen] { return screen.written(); };
   LineTerminal lines(source, screen);
   ScriptTerminal terminal(lines, options, result);
   Console console{terminal, devices, {}, Terminal::no_key};
@@ -129,6 +138,7 @@ void run_in_process(RunResult& result, ByteSource& input, const RunOptions& opti
   result.input_ended = terminal.input_ended();
   result.files = std::move(devices.files);
   result.printer_jobs = std::move(devices.printer_jobs);
+  result.device_events = std::move(devices.events);
 }
 
 RunResult run_in_process(std::string input, const RunOptions& options) {

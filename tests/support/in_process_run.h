@@ -15,6 +15,7 @@
 #include "console/byte_stream.h"
 #include "run/edition.h"
 #include "run/run_state.h"
+#include "support/memory_devices.h"
 
 namespace lexiweave::testing {
 
@@ -32,6 +33,12 @@ struct DeviceFaults {
   std::set<std::string> unopenable;  // file names that cannot be created
   std::set<std::string> unwritable;  // file names whose writes fail
   bool printer_fails = false;        // every printer job fails
+  // By their place in the run, whatever the names: bit n fails the (n+1)th
+  // file creation, the writes of the (n+1)th file created (seen when it is
+  // closed), the (n+1)th printer job that has bytes.
+  unsigned failing_creations = 0;
+  unsigned failing_writes = 0;
+  unsigned failing_jobs = 0;
 };
 
 struct RunOptions {
@@ -62,6 +69,8 @@ struct RunResult {
   std::map<std::string, std::string> files;  // each page file's bytes
   std::vector<std::string> printer_jobs;     // each submitted job's bytes
   std::string input_read;                    // every byte the dialog took in
+  std::vector<DeviceEvent> device_events;    // in the order they happened
+  std::size_t screen_dropped = 0;            // bytes of the screen not kept
   std::unique_ptr<RunState> state = std::make_unique<RunState>();
   const Edition* edition = nullptr;
 

@@ -18,11 +18,26 @@ class MemoryStream final : public OutputStream {
 
 }  // namespace
 
+void MemoryDevices::note(DeviceEvent::Kind kind, const std::string& name, bool failed) {
+  events.push_back({kind, name, failed, where_now ? where_now() : 0});
+}
+
 std::unique_ptr<OutputStream> MemoryDevices::create_file(const std::string& name) {
-  if (name.empty() || unopenable.count(name)) return nullptr;
+  const int place = creations_++;
+  if (name.empty() || unopenable.count(name) || place_fails(failing_creations, place)) {
+    note(DeviceEvent::Kind::create, name, true);
+    return nullptr;
+  }
+  note(DeviceEvent::Kind::create, name, false);
   files[name].clear();
-  return std::make_unique<MemoryStream>(OutputStream::Kind::file, [this, name](std::string&& bytes) {
-    if (unwritable.count(name)) return false;
+  const bool writes_fail = unwritable.count(name) != 0 || place_fails(failing_writes, place);
+  return std::make_unique<MemoryStream>(OutputStream::Kind::file,
+                                        [this, name, writes_fail](std::string&& bytes) {
+    note(DeviceEvent::Kind::write, name, writes_fail);
+    if (writes_fail) {
+      files.erase(name);  // what a full disk leaves is no page
+      return false;
+    }
     files[name] = std::move(bytes);
     return true;
   });
@@ -32,7 +47,9 @@ std::unique_ptr<OutputStream> MemoryDevices::open_printer(const PageExtent& page
   printer_extents.push_back(page);
   return std::make_unique<MemoryStream>(OutputStream::Kind::printer, [this](std::string&& bytes) {
     if (bytes.empty()) return true;  // no byte, no job
-    if (printer_fails) return false;
+    const bool fails = printer_fails || place_fails(failing_jobs, jobs_++);
+    note(DeviceEvent::Kind::print, "", fails);
+    if (fails) return false;
     printer_jobs.push_back(std::move(bytes));
     return true;
   });

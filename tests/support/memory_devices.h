@@ -12,6 +12,17 @@
 
 namespace lexiweave {
 
+// One operation of a run on a page file or the printer, and how far the
+// screen had come when it was done: what the dialog says about it follows
+// there.
+struct DeviceEvent {
+  enum class Kind { create, write, print };
+  Kind kind;
+  std::string name;  // the file's; empty for a printer job
+  bool failed;
+  std::size_t screen_at;  // screen bytes written before it
+};
+
 class MemoryDevices final : public Devices {
  public:
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
@@ -28,6 +39,16 @@ class MemoryDevices final : public Devices {
   std::set<std::string> unopenable;
   std::set<std::string> unwritable;
   bool printer_fails = false;
+  // Faults by place: bit n fails the (n+1)th creation, the writes of the
+  // (n+1)th file created, the (n+1)th printer job with bytes.
+  unsigned failing_creations = 0;
+  unsigned failing_writes = 0;
+  unsigned failing_jobs = 0;
+
+  // Every creation, file close and printer job, in order, each with what
+  // where_now said when it was done (0 without it).
+  std::vector<DeviceEvent> events;
+  std::function<std::size_t()> where_now;
 
   // The size given with each printer job, in order.
   std::vector<PageExtent> printer_extents;
@@ -35,6 +56,11 @@ class MemoryDevices final : public Devices {
 
  private:
   std::optional<PageFont> font_;
+  void note(DeviceEvent::Kind kind, const std::string& name, bool failed);
+  static bool place_fails(unsigned mask, int place) { return place < 32 && ((mask >> place) & 1u) != 0; }
+
+  int creations_ = 0;
+  int jobs_ = 0;
 };
 
 }  // namespace lexiweave

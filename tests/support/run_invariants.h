@@ -1,13 +1,16 @@
 // What every run must leave behind, whatever its input was: an exit status
 // of 0 or 1, the end-of-input message exactly when the status is 1, a
-// lattice untouched outside the puzzle, connectors of single strokes, word
-// tables of capitals only, and page files and printer jobs made only of
-// whole pages of this run (or pictures of them).
+// screen that no typed byte can drive, the message of each failed page file
+// or printer job and no other, a lattice untouched outside the puzzle,
+// connectors of single strokes, word tables of capitals only, and page files
+// and printer jobs made only of whole pages of this run (or pictures of
+// them).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "console/visible_text.h"
 #include "output/page.h"
 #include "output/page_picture.h"
 #include "run/edition.h"
@@ -72,6 +75,53 @@ inline std::string tables_breach(const RunState& s, bool puzzle_made) {
   return {};
 }
 
+// The screen holds no byte that a terminal acts on beyond the program's own
+// line ends, the overstrikes of a page and its form feed; typed text shows
+// as visible text, a tab as typed.
+inline std::string screen_breach(std::string_view screen) {
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const auto b = static_cast<unsigned char>(screen[i]);
+    const bool control = (b < 32 && b != '\r' && b != '\n' && b != '\b' && b != '\f' && b != '\t') || b == 127;
+    if (control) return "control byte " + std::to_string(b) + " on the screen";
+    if (b == 0xC2 && i + 1 < screen.size() && static_cast<unsigned char>(screen[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(screen[i + 1]) >= 0x80)
+      return "a C1 control on the screen";
+  }
+  return {};
+}
+
+// After each operation on a page file or the printer the screen says what a
+// failed one must say, exactly, and a good one says no failure of its kind.
+// An operation whose part of the screen was not kept is passed over.
+inline std::string device_breach(const RunResult& run) {
+  for (const DeviceEvent& event : run.device_events) {
+    if (event.screen_at < run.screen_dropped) continue;
+    const std::string_view after = std::string_view(run.screen).substr(event.screen_at - run.screen_dropped);
+    const std::string name = visible_text(event.name);
+    switch (event.kind) {
+      case DeviceEvent::Kind::create:
+        if (event.failed ? !after.starts_with("Can't open " + name + "!!\r\n") : after.starts_with("Can't open"))
+          return "file " + name + (event.failed ? " could not be created and the screen does not say so"
+                                                : " was created and the screen says it was not");
+        break;
+      case DeviceEvent::Kind::write:
+        if (event.failed ? !after.starts_with("Can't write " + name + "!!\r\n") : after.starts_with("Can't write"))
+          return "file " + name + (event.failed ? " could not be written and the screen does not say so"
+                                                : " was written and the screen says it was not");
+        break;
+      case DeviceEvent::Kind::print: {
+        const bool said = after.starts_with("Can't print the puzzle!!\r\n") ||
+                          after.starts_with("Can't print the solution!!\r\n");
+        if (event.failed ? !said : after.starts_with("Can't print"))
+          return event.failed ? "a printer job failed and the screen does not say so"
+                              : "a printer job went out and the screen says it did not";
+        break;
+      }
+    }
+  }
+  return {};
+}
+
 inline bool is_copies_of(std::string_view job, std::string_view page) {
   if (page.empty() || job.empty() || job.size() % page.size() != 0) return false;
   for (std::size_t at = 0; at < job.size(); at += page.size())
@@ -92,6 +142,8 @@ inline std::string run_breach(const RunResult& run) {
   if (run.status == 0 && ends_with_message) return "the end-of-input message with status 0";
   if (run.status == 1 && !run.input_ended) return "status 1 before the input ended";
 
+  if (std::string b = detail::screen_breach(run.screen); !b.empty()) return b;
+  if (std::string b = detail::device_breach(run); !b.empty()) return b;
   if (std::string b = detail::tables_breach(s, run.status == 0); !b.empty()) return b;
   if (std::string b = detail::lattice_breach(s, run.status == 0); !b.empty()) return b;
 
