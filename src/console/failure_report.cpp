@@ -7,12 +7,13 @@
 #include <string>
 
 #include "console/fd_writer.h"
+#include "console/visible_text.h"
 
 namespace lexiweave {
 
 void report_failure(std::string_view program, std::string_view name, std::string_view reason) {
   std::string line;
-  line.append(program).append(": ").append(name).append(": ").append(reason).append("\n");
+  line.append(program).append(": ").append(visible_text(name)).append(": ").append(reason).append("\n");
   std::string_view rest = line;
   while (!rest.empty()) {
     const ssize_t count = ::write(STDERR_FILENO, rest.data(), rest.size());

@@ -8,6 +8,8 @@
 namespace lexiweave {
 
 // Writes the line to standard error at once; a failing write is dropped.
+// The name may have been typed (a page file's), and standard error is
+// usually the screen: it is written as visible text.
 void report_failure(std::string_view program, std::string_view name, std::string_view reason);
 
 }  // namespace lexiweave
