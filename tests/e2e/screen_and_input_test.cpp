@@ -148,6 +148,9 @@ TEST_F(ScreenAndInput, AnAnswersFileCannotDriveTheTerminal) {
     EXPECT_EQ(r.out.find(std::string("\xc2") + static_cast<char>(c1)), std::string::npos);
   EXPECT_NE(r.out.find("\r\n" + shown + "\r\n"), std::string::npos) << "the heading's echo";
   EXPECT_NE(r.out.find("Can't open no^[[2J/M-^Ex!!\r\n"), std::string::npos);
+  // Standard error is usually the screen too.
+  EXPECT_NE(r.err.find("lexiweave-k: no^[[2J/M-^Ex: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
   EXPECT_NE(r.out.find("\r\np^[]0;x^G.txt\r\n"), std::string::npos) << "the file name's echo";
 
   const std::string page = testing::read_file(work.path / file_name);
