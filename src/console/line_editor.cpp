@@ -8,6 +8,13 @@ namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// U+0080 to U+009F: valid UTF-8, but controls that a terminal acts on (C2 9B
+// starts a sequence as ESC [ does), nothing it shows.
+bool is_c1_control(std::string_view character) {
+  return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
+         static_cast<unsigned char>(character[1]) <= 0x9F;
+}
+
 // The code point of a whole, valid UTF-8 character.
 char32_t code_point(std::string_view character) {
   const auto first = static_cast<unsigned char>(character[0]);
@@ -71,6 +78,7 @@ void LineEditor::erase_last(std::string& echo) {
 
 EditStep LineEditor::act(const Key& key) {
   if (key.kind == Key::Kind::character) {
+    if (is_c1_control(key.bytes)) return {Edit::refused, {}};
     if (line_.size() + key.bytes.size() > capacity_) return {Edit::refused, {}};
     line_ += key.bytes;
     return {Edit::kept, key.bytes};

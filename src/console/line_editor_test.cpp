@@ -75,6 +75,8 @@ const EditRule rules[] = {
     {"invalid bytes are refused", "a\xff\x80\xc0\xaf\xc3(\xed\xa0\x80\xf4\x90\x80\x80\xf5" "b", Edit::kept,
      "a(b", "a(b"},
     {"a byte above 127 alone is refused", "\xe9\r", Edit::line_ended, "", "\r\n"},
+    {"C1 controls in UTF-8 are refused, the letters beside them kept",
+     "a\xc2\x9b" "1m\xc2\x80\xc2\x9f\xc2\xa0\r", Edit::line_ended, "a1m\xc2\xa0", "a1m\xc2\xa0\r\n"},
     {"ctrl-x with wide characters", "\xe4\xb8\xad\xc3\xbc\x18", Edit::line_erased, "",
      "\xe4\xb8\xad\xc3\xbc" + rub + rub_wide},
     {"ctrl-w erases the blanks, then the word", "one two  \x17", Edit::erased, "one ",
