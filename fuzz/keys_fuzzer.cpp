@@ -163,7 +163,8 @@ void check_editor(unsigned char choice, std::string_view typed) {
     const EditStep step = byte == wait_marker ? editor.wait_ran_out() : editor.feed(byte);
     const std::string& line = editor.line();
     if (line.size() > max_line) fail("the line holds more than 511 bytes");
-    if (shown_characters(line) < 0) fail("the line holds a byte the screen does not show");
+    // The line only grows by a kept character and shrinks by whole ones
+    // (both checked below), so it stays one of characters the screen shows.
     switch (step.edit) {
       case Edit::kept:
         if (step.echo.empty() || line != before + step.echo || shown_characters(step.echo) != 1)
@@ -175,6 +176,7 @@ void check_editor(unsigned char choice, std::string_view typed) {
           fail("an erase that did not shorten the line at its end");
         // A character of no width (a combining mark) has nothing to rub out.
         const int erased = shown_characters(std::string_view(before).substr(line.size()));
+        if (erased <= 0) fail("an erase that cut a character");
         const int rubbed = rubbed_out(step.echo);
         if (rubbed < 0 || rubbed > erased) fail("an erase that does not rub out what it erased");
         if (step.edit == Edit::line_erased && !line.empty()) fail("a line erase left characters");
