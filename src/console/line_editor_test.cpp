@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,65 @@ TEST(LineEditor, TheTerminalsKeys) {
   for (const KeyRule& rule : key_rules) {
     SCOPED_TRACE(rule.name);
     EXPECT_EQ(static_cast<int>(EditKeys::from(rule.terminal)[rule.byte]), static_cast<int>(rule.action));
+  }
+}
+
+// Whatever is typed, the line holds only what the screen shows: printable
+// ASCII and whole, valid UTF-8 characters, never more than 511 bytes; and
+// the echo moves the cursor exactly as far as the line is wide.
+bool shows_only_text(const std::string& line) {
+  for (std::size_t at = 0; at < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+    if (length == 0 || at + length > line.size()) return false;
+    std::mbstate_t state{};
+    wchar_t character = 0;
+    if (std::mbrtowc(&character, line.data() + at, length, &state) != length) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The columns a text takes: each character by its display width; a
+// backspace moves one back.
+int columns(const std::string& text) {
+  int at = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\b') {
+      --at;
+      ++i;
+      continue;
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    at += display_width(std::string_view(text).substr(i, length));
+    i += length;
+  }
+  return at;
+}
+
+TEST_F(LineEditorTest, TypedBytesNeverLeaveWhatTheScreenDoesNotShow) {
+  std::mt19937 random(20261220);
+  // Mostly the bytes of real keys, so that sequences and characters form.
+  const std::string common = "ab \x1b[O~;1\x7f\b\x15\x17\x18\x04\xc3\xbc\xe4\xb8\xad\xf0\x9f\x98\x80\t";
+  for (int run = 0; run < 2000; ++run) {
+    LineEditor editor(EditKeys::standard(), 40);
+    int cursor = 0;
+    for (int i = 0; i < 120; ++i) {
+      const unsigned char byte = random() % 3 == 0 ? static_cast<unsigned char>(random())
+                                                   : static_cast<unsigned char>(common[random() % common.size()]);
+      if (byte == '\r' || byte == '\n') continue;
+      const EditStep step = random() % 10 == 0 ? editor.wait_ran_out() : editor.feed(byte);
+      ASSERT_NE(step.edit, Edit::line_ended);
+      ASSERT_LE(editor.line().size(), 40u);
+      ASSERT_TRUE(shows_only_text(editor.line())) << "run " << run << " byte " << i;
+      cursor += columns(step.echo);
+      ASSERT_EQ(cursor, columns(editor.line())) << "run " << run << " byte " << i;
+    }
   }
 }
 

@@ -129,6 +129,7 @@ void RawTerminal::take_in(const char* bytes, std::size_t count) {
   if (at_ == typed_.size()) {
     typed_.clear();
     at_ = 0;
+    scanned_ = 0;
   }
   const std::size_t room = most_typed_ahead - std::min(most_typed_ahead, typed_.size() - at_);
   typed_.append(bytes, std::min(count, room));
@@ -152,7 +153,7 @@ bool RawTerminal::signal_key(unsigned char byte) {
 void RawTerminal::act_on_signal_keys() {
   // Keys that wait for a later question keep their order; the signal keys
   // among them cannot wait.
-  for (std::size_t i = at_; i < typed_.size();) {
+  for (std::size_t i = std::max(at_, scanned_); i < typed_.size();) {
     const auto byte = static_cast<unsigned char>(typed_[i]);
     const EditKey action = keys_[byte];
     if (action == EditKey::interrupt || action == EditKey::quit || action == EditKey::suspend) {
@@ -162,6 +163,7 @@ void RawTerminal::act_on_signal_keys() {
       ++i;
     }
   }
+  scanned_ = typed_.size();
 }
 
 RawTerminal::Fill RawTerminal::read_keyboard() {
@@ -248,6 +250,11 @@ int RawTerminal::single_key(bool may_wait) {
   Key key;
   for (;;) {
     if (!next_key(key, may_wait)) return ended_ ? -1 : no_key;
+    // A byte that cut a sequence short is the start of the next key: it
+    // waits for the next read, whichever that is.
+    std::string rest;
+    for (Key later; decoder_.take(later);) rest += later.bytes;
+    typed_.insert(at_, rest);
     const bool enter = is_line_end(key);
     if (enter && key.bytes[0] == keys::enter) drop_lf_after_cr();
     const bool taken_with_the_answer = after_single_key_ && enter;
@@ -326,7 +333,6 @@ LineRead RawTerminal::read_line(std::string& line) {
 int RawTerminal::read_key() {
   end_if_signalled();
   if (signals_ != nullptr && signals_->take_continued()) continued();
-  decoder_.clear();
   waiting_ = Waiting::key;
   const int key = single_key(true);
   waiting_ = Waiting::nothing;
@@ -335,7 +341,6 @@ int RawTerminal::read_key() {
 
 int RawTerminal::poll_key() {
   end_if_signalled();
-  decoder_.clear();
   if (at_ == typed_.size()) {
     if (ended_) return -1;
     if (keyboard_ours()) {

@@ -91,6 +91,7 @@ class RawTerminal final : public Terminal {
   termios found_{};  // without a signal watch
   std::string typed_;
   std::size_t at_ = 0;
+  std::size_t scanned_ = 0;  // typed_ before this looked at for signal keys
   bool ended_ = false;
   // The last key answered a single-key question: an Enter after it is
   // taken with it.

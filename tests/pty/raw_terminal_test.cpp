@@ -172,6 +172,10 @@ TEST_F(OnAPty, SingleKeysComeWholeWithoutEnterAndUnechoed) {
       type_now("\rq");
       EXPECT_EQ(terminal.read_key(), 'q');
     }
+    // A byte that cuts a sequence short is the next key.
+    type_now("\x1b[1\xc3\xbc");
+    EXPECT_EQ(terminal.read_key(), 27);
+    EXPECT_EQ(terminal.read_key(), 0xc3);
     EXPECT_EQ(shown(), "");
   }
   EXPECT_TRUE(restored());
