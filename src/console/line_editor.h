@@ -3,7 +3,7 @@
 // did to the line and what to echo. The caller reads the keyboard, shows
 // the echo and acts on the line's end, the end-of-input key and the
 // signal keys. The line holds only what the screen shows: printable ASCII
-// and whole, valid UTF-8 characters.
+// and whole, valid UTF-8 characters other than the C1 controls.
 #pragma once
 
 #include <array>

@@ -185,7 +185,8 @@ TEST(LineEditor, TheTerminalsKeys) {
 }
 
 // Whatever is typed, the line holds only what the screen shows: printable
-// ASCII and whole, valid UTF-8 characters, never more than 511 bytes; and
+// ASCII and whole, valid UTF-8 characters but the C1 controls, never more
+// than its capacity; and
 // the echo moves the cursor exactly as far as the line is wide.
 bool shows_only_text(const std::string& line) {
   for (std::size_t at = 0; at < line.size();) {
@@ -199,6 +200,7 @@ bool shows_only_text(const std::string& line) {
     std::mbstate_t state{};
     wchar_t character = 0;
     if (std::mbrtowc(&character, line.data() + at, length, &state) != length) return false;
+    if (character >= 0x80 && character <= 0x9F) return false;  // a C1 control
     at += length;
   }
   return true;
