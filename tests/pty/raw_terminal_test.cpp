@@ -46,8 +46,8 @@ class OnAPty : public ::testing::Test {
       if (fd >= 0) ::close(fd);
   }
 
-  // Types the keys from another thread once a read waits in raw mode, as
-  // a person who sees the question does.
+  // Types the keys from another thread once the terminal is in the
+  // program's mode, as a person who sees the question does.
   void type_when_asked(std::string keys, std::chrono::milliseconds delay = 0ms) {
     typist = std::thread([this, keys = std::move(keys), delay] {
       const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -87,7 +87,8 @@ class OnAPty : public ::testing::Test {
 };
 
 // The editor's rules are the rows of line_editor_test.cpp; these show that
-// the raw terminal reads through it, in raw mode, and gives the settings back.
+// the raw terminal reads through it, in the program's mode, and gives the
+// settings back.
 struct Edit {
   const char* name;
   std::string typed;

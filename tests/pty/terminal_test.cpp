@@ -56,7 +56,8 @@ std::string as_answers_file(const std::string& start_key, const std::vector<Step
   return lines;
 }
 
-// Answers each question once the program waits for it in raw mode.
+// Answers each question once it is on the screen and the terminal is in
+// the program's mode.
 void answer(PtyChild& child, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     ASSERT_TRUE(child.expect(step.prompt));

@@ -66,11 +66,11 @@ class PtyChild {
   // Reads the screen for this long, expecting nothing in particular: a
   // question that waits shows nothing more in the meantime.
   void read_for(std::chrono::milliseconds span);
-  // Waits until a read of the program has put the terminal in raw mode, so
-  // that keys typed now reach its line editor unprocessed.
+  // Waits until the program has put the terminal in its own mode (it keeps
+  // it for the whole run), so that keys typed now reach its line editor
+  // unprocessed.
   bool wait_raw();
-  // The same where the program looks for a key before it waits for one
-  // (the start screen): the look's moment of raw mode must be over.
+  // The same, looked at twice a moment apart.
   bool wait_raw_steadily();
   void type(std::string_view keys);
   // Types a key at a time, each printable one after its echo; what was
