@@ -19,7 +19,12 @@ bool FdWriter::flush() {
     if (fd_ < 0) failed_ = true;
   }
   std::size_t done = 0;
-  while (!failed_ && done < buffer_.size() && (give_up_ == nullptr || *give_up_ == 0)) {
+  while (!failed_ && done < buffer_.size()) {
+    if (give_up_ != nullptr && *give_up_ != 0) {
+      // The run is ending: what is still held never arrives.
+      failed_ = true;
+      break;
+    }
     const char* from = buffer_.data() + done;
     const std::size_t size = buffer_.size() - done;
     const ssize_t count = write_call_ ? write_call_(fd_, from, size) : ::write(fd_, from, size);
@@ -30,7 +35,10 @@ bool FdWriter::flush() {
     } else if (count < 0 && errno == EAGAIN) {
       // A reader slower than the program: the bytes wait for it.
       wait_until_ready(fd_, POLLOUT);
-    } else if (count < 0 && errno != EINTR) {
+    } else if (count == 0) {
+      // Nothing taken and no error: trying again would never end.
+      failed_ = true;
+    } else if (errno != EINTR) {
       failed_ = true;
       error_ = errno;
     }

@@ -29,7 +29,8 @@ class FdWriter {
   void write_through(WriteCall call) { write_call_ = std::move(call); }
 
   // Once set (by a signal handler), a flush stops waiting for a descriptor
-  // that does not take its bytes and drops them: the run is ending.
+  // that does not take its bytes and drops them, failing the writer: the
+  // run is ending.
   void give_up_when(const volatile std::sig_atomic_t* flag) { give_up_ = flag; }
   // A descriptor that does not block (O_NONBLOCK) waits here whenever it
   // takes no byte; false gives up, failing the writer. Without it, the
