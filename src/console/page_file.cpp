@@ -163,12 +163,17 @@ class PageFileStream final : public OutputStream {
       return 0;
     }
     if (error == 0) error = errno;
-    remove_new_file();
-    if (!refused(error)) return error;
-
-    // The rename was refused (a sticky folder, a mount point); the old file
-    // can still take the page in place.
+    // Taken before the new file goes, which would close it.
     int fd = std::exchange(old_fd_, -1);
+    remove_new_file();
+    if (!refused(error)) {
+      if (fd >= 0) (void)::close(fd);
+      return error;
+    }
+
+    // The rename was refused (a sticky folder, a mount point); the old file,
+    // opened when the user's right to write it was checked, can still take
+    // the page in place. A name that had no file yet is created now.
     if (fd < 0) fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return errno;
     if (::ftruncate(fd, 0) != 0) {

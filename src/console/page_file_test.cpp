@@ -127,6 +127,22 @@ TEST_F(PageFile, RefusedCreationOrRenameWritesInPlace) {
   }
 }
 
+// The file whose right to be written was checked when it was opened takes
+// the page, not whatever holds the name by the time the rename is refused.
+TEST_F(PageFile, ARefusedRenameWritesTheFileThatWasOpened) {
+  testing::write_file(path("page.txt"), old_page);
+  FailingFileCalls calls(FileStep::rename, EPERM);
+  auto file = open_page_file(path("page.txt"), calls, "lexiweave-k");
+  ASSERT_TRUE(file);
+  fs::create_hard_link(path("page.txt"), path("opened.txt"));
+  testing::write_file(path("other.txt"), "another file\n");
+  fs::rename(path("other.txt"), path("page.txt"));
+  file->write(new_page);
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ(testing::read_file(path("opened.txt")), new_page);
+  EXPECT_EQ(testing::read_file(path("page.txt")), "another file\n");
+}
+
 // The run ends (ProgramEnd unwinding) between opening and closing.
 TEST_F(PageFile, AStreamDroppedBeforeItsCloseLeavesTheOldFileAlone) {
   testing::write_file(path("old.txt"), old_page);
