@@ -1,7 +1,6 @@
 #include "console/page_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "console/failure_report.h"
 #include "console/fd_writer.h"
+#include "console/signals.h"
 
 namespace lexiweave {
 
@@ -32,31 +32,6 @@ int FileCalls::close(int fd) { return ::close(fd); }
 int FileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
 
 namespace {
-
-// The signals that end a run are held back while a new file exists, so that
-// none of them can end the run between its creation and its rename or
-// removal; one that arrives meanwhile takes effect right after.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, number);
-    active_ = ::sigprocmask(SIG_BLOCK, &held, &previous_) == 0;
-  }
-  ~EndingSignalsHeld() { release(); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-  void release() {
-    if (active_) (void)::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-    active_ = false;
-  }
-
- private:
-  sigset_t previous_{};
-  bool active_ = false;
-};
 
 // 0, or the errno of the first failing write.
 int write_all(FileCalls& calls, int fd, std::string_view bytes) {
@@ -198,6 +173,8 @@ class PageFileStream final : public OutputStream {
   std::string temporary_;  // empty when writing in place or once renamed
   std::string target_;
   int old_fd_ = -1;
+  // While the new file exists, no end of the run may come between its
+  // creation and its rename or removal.
   std::unique_ptr<EndingSignalsHeld> held_;
   std::string bytes_;
 };

@@ -165,23 +165,26 @@ const fs::path* signal_folder = nullptr;
 extern "C" void note_folder(int) { *seen_at_signal = entries(*signal_folder); }
 
 TEST_F(PageFile, EndingSignalsWaitUntilTheNewFileIsRenamed) {
-  std::set<std::string> seen;
-  seen_at_signal = &seen;
-  signal_folder = &dir.path;
-  struct sigaction action {}, previous{};
-  action.sa_handler = note_folder;
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(::sigaction(SIGTERM, &action, &previous), 0);
-  testing::write_file(path("page.txt"), old_page);
-  auto file = open_page_file(path("page.txt"), system, "lexiweave-k");
-  ASSERT_TRUE(file);
-  ::raise(SIGTERM);
-  EXPECT_TRUE(seen.empty()) << "the signal came while the new file existed";
-  file->write(new_page);
-  EXPECT_TRUE(file->close());
-  ::sigaction(SIGTERM, &previous, nullptr);
-  EXPECT_EQ(seen, std::set<std::string>{"page.txt"});
-  EXPECT_EQ(testing::read_file(path("page.txt")), new_page);
+  for (const int number : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN + 2}) {
+    SCOPED_TRACE(number);
+    std::set<std::string> seen;
+    seen_at_signal = &seen;
+    signal_folder = &dir.path;
+    struct sigaction action {}, previous{};
+    action.sa_handler = note_folder;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(number, &action, &previous), 0);
+    testing::write_file(path("page.txt"), old_page);
+    auto file = open_page_file(path("page.txt"), system, "lexiweave-k");
+    ASSERT_TRUE(file);
+    ::raise(number);
+    EXPECT_TRUE(seen.empty()) << "the signal came while the new file existed";
+    file->write(new_page);
+    EXPECT_TRUE(file->close());
+    ::sigaction(number, &previous, nullptr);
+    EXPECT_EQ(seen, std::set<std::string>{"page.txt"});
+    EXPECT_EQ(testing::read_file(path("page.txt")), new_page);
+  }
 }
 
 TEST_F(PageFile, TheReplacedFileKeepsItsPermissionBits) {

@@ -28,6 +28,14 @@ constexpr std::array<int, 13> ending_signals = {SIGHUP,  SIGINT,    SIGQUIT, SIG
 constexpr std::array<int, 7> fault_signals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE,
                                               SIGABRT, SIGSYS, SIGTRAP};
 
+// The ending signals with the real-time ones, whose numbers are known only
+// when the program runs.
+std::vector<int> all_ending_signals() {
+  std::vector<int> ending(ending_signals.begin(), ending_signals.end());
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) ending.push_back(number);
+  return ending;
+}
+
 struct HandlerState {
   // The terminal held in the program's mode; written by the run only with
   // these signals blocked, and by their handlers.
@@ -171,8 +179,7 @@ SignalWatch::SignalWatch() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);  // cannot fail with a valid set
   (void)::signal(SIGCHLD, SIG_DFL);
 
-  std::vector<int> ending(ending_signals.begin(), ending_signals.end());
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) ending.push_back(number);
+  const std::vector<int> ending = all_ending_signals();
   sigemptyset(&state.handled);
   for (const int number : ending) sigaddset(&state.handled, number);
   for (const int number : fault_signals) sigaddset(&state.handled, number);
@@ -257,6 +264,18 @@ bool SignalWatch::suspend() {
   if (!state.suspend_handled) return false;
   ::kill(0, SIGTSTP);
   return true;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int number : all_ending_signals()) sigaddset(&held, number);
+  active_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+}
+
+void EndingSignalsHeld::release() {
+  if (active_) (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  active_ = false;
 }
 
 }  // namespace lexiweave

@@ -81,4 +81,21 @@ class SignalWatch {
   int continued_[2] = {-1, -1};
 };
 
+// While alive, the signals that end a run (those above) are held back, so
+// that none can end the run inside a step that must finish or be undone
+// first; one that comes meanwhile takes effect on release. Needs no watch.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld() { release(); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  void release();
+
+ private:
+  sigset_t previous_{};
+  bool active_ = false;
+};
+
 }  // namespace lexiweave
