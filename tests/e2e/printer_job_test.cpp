@@ -168,7 +168,8 @@ TEST_F(PrinterJob, ASignalWhileAJobIsFedCancelsIt) {
     stand_in_lp(c.body);
     ChildOptions o = options(printing("32767"));
     o.environment = {};  // the default limit: only the signal may end the job
-    o.signal_when = {commands.path / "started", c.signal};
+    o.signal_when.file = commands.path / "started";
+    o.signal_when.number = c.signal;
     const Finished r = run(o);
     EXPECT_EQ(r.exit_status, 128 + c.signal);
     EXPECT_GE(r.seconds_after_signal, 0);
@@ -208,7 +209,10 @@ TEST_F(PrinterJob, WhatTheProgramInheritsDoesNotChangeTheJob) {
     ChildOptions o = options(printing("2"));
     o.ignored_signals = c.ignored;
     o.blocked_signals = c.blocked;
-    if (c.signal != 0) o.signal_when = {commands.path / "started", c.signal};
+    if (c.signal != 0) {
+      o.signal_when.file = commands.path / "started";
+      o.signal_when.number = c.signal;
+    }
     const Finished r = run(o);
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(std::filesystem::exists(commands.path / "job"), c.printed);

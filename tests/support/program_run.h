@@ -95,10 +95,15 @@ struct Finished {
   }
 };
 
-// A signal sent to the program once a file exists.
+// A signal sent to the program once a file exists, or once standard output
+// (captured) shows a text, and then after a delay.
 struct SignalWhen {
-  std::filesystem::path file;  // empty: never
+  std::filesystem::path file;  // empty (and no text): never
   int number = 0;
+  std::string shown;
+  std::chrono::milliseconds after{0};
+
+  bool wanted() const { return !file.empty() || !shown.empty(); }
 };
 
 // A user and group to run the program as, through setpriv, with no
@@ -445,12 +450,18 @@ inline Finished run_child(const ChildOptions& options) {
     return static_cast<int>(left < 0 ? 0 : left);
   };
   Finished finished;
-  bool signal_pending = !options.signal_when.file.empty();
+  const SignalWhen& when = options.signal_when;
+  bool signal_pending = when.wanted();
+  std::optional<Clock::time_point> signal_due;
   Clock::time_point signal_sent;
   // Looked at often while the signal is still to be sent.
   const auto look_for_signal_file = [&] {
-    if (signal_pending && std::filesystem::exists(options.signal_when.file)) {
-      ::kill(child.pid, options.signal_when.number);
+    if (!signal_pending) return;
+    if (!signal_due && ((!when.file.empty() && std::filesystem::exists(when.file)) ||
+                        (!when.shown.empty() && finished.out.find(when.shown) != std::string::npos)))
+      signal_due = Clock::now() + when.after;
+    if (signal_due && Clock::now() >= *signal_due) {
+      ::kill(child.pid, when.number);
       signal_sent = Clock::now();
       signal_pending = false;
     }
@@ -536,7 +547,7 @@ inline Finished run_child(const ChildOptions& options) {
     ::usleep(2000);
   }
   Finished ended = wait_child(child, std::chrono::milliseconds(left_ms()));
-  if (!options.signal_when.file.empty() && !signal_pending)
+  if (when.wanted() && !signal_pending)
     ended.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
   ended.out = std::move(finished.out);
   ended.err = std::move(finished.err);
