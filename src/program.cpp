@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/byte_stream.h"
 #include "console/fd_writer.h"
 #include "console/line_terminal.h"
 #include "console/page_font.h"
@@ -80,7 +81,10 @@ int answer_command_line(const Edition& edition, int argc, char** argv) {
 
 int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& signals) {
   PrinterWatch printer{&signals, lp_progress_limit_from(std::getenv("LEXIWEAVE_LP_TIMEOUT"))};
-  PosixDevices devices(edition.program_name, &terminal, nullptr, printer);
+  // Standard error waits for a slow reader, but not past a signal, after
+  // which nothing more is said there.
+  FdSink errors(STDERR_FILENO, &signals, FdSink::AfterSignal::drop);
+  PosixDevices devices(edition.program_name, errors, &terminal, nullptr, printer);
   Console console{terminal, devices, {}, Terminal::no_key};
   RunState state;
   RandomSource random;

@@ -46,10 +46,15 @@ class FdSource final : public ByteSource {
 // full disk, a broken standard output) the bytes are dropped: the dialog
 // must still end. With a watch, a write after an ending signal ends the
 // run, and what is still buffered then is dropped, so that a screen that
-// takes no bytes cannot hold the end up.
+// takes no bytes cannot hold the end up. A sink that is also written while
+// the run ends (standard error) drops such a write instead.
 class FdSink final : public ByteSink {
  public:
-  explicit FdSink(int fd, const SignalWatch* signals = nullptr) : signals_(signals), writer_(fd) {
+  enum class AfterSignal { end_run, drop };
+
+  explicit FdSink(int fd, const SignalWatch* signals = nullptr,
+                  AfterSignal after = AfterSignal::end_run)
+      : signals_(after == AfterSignal::end_run ? signals : nullptr), writer_(fd) {
     if (signals == nullptr) return;
     writer_.give_up_when(signals->caught_flag());
     // A slow reader is waited for, but not past a signal.

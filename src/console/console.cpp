@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "console/failure_report.h"
 #include "console/keys.h"
 
 namespace lexiweave {
@@ -117,10 +116,14 @@ bool input_ended(const Console& console) { return console.terminal.input_ended()
 
 bool screen_failed(const Console& console) { return console.terminal.screen_error() != 0; }
 
-void report_screen_failure(const Console& console, std::string_view program) {
+void report_screen_failure(Console& console) {
   const int error = console.terminal.screen_error();
   if (error == 0 || error == EPIPE) return;
-  report_failure(program, "standard output", std::strerror(error));
+  report_failure(console, "standard output", std::strerror(error));
+}
+
+void report_failure(Console& console, std::string_view name, std::string_view reason) {
+  console.devices.report_failure(name, reason);
 }
 
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name) {

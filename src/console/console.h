@@ -90,6 +90,10 @@ class Devices {
   virtual std::unique_ptr<OutputStream> open_printer(const PageExtent& page) = 0;
   // The paper, font and date that pictures of pages are drawn with.
   virtual DrawingSetup drawing_setup() = 0;
+  // Says at once on standard error, beside what the dialog says, why the
+  // outside world failed: "PROGRAM: NAME: REASON", the program being the
+  // one these devices serve.
+  virtual void report_failure(std::string_view name, std::string_view reason) = 0;
 };
 
 // The state of the console services: the devices and the text left over
@@ -137,7 +141,10 @@ bool screen_failed(const Console& console);
 // Says on standard error why the screen failed, as
 // "PROGRAM: standard output: REASON"; nothing when it did not fail or when
 // its reader went away (EPIPE), who needs no telling.
-void report_screen_failure(const Console& console, std::string_view program);
+void report_screen_failure(Console& console);
+
+// Says a failure of the outside world on standard error (Devices).
+void report_failure(Console& console, std::string_view name, std::string_view reason);
 
 // "CON:", "PRN:" and "LST:" (in any case) are the console and the printer
 // and never fail; any other name is a file, created or emptied. Null when

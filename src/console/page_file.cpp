@@ -1,6 +1,7 @@
 #include "console/page_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/failure_report.h"
 #include "console/fd_writer.h"
 #include "console/signals.h"
 
@@ -33,13 +33,24 @@ int FileCalls::rename(const char* from, const char* to) { return ::rename(from, 
 
 namespace {
 
-// 0, or the errno of the first failing write.
-int write_all(FileCalls& calls, int fd, std::string_view bytes) {
+// 0, or the errno of the first failing write; EINTR when an ending signal
+// stopped the writing.
+int write_all(FileCalls& calls, const SignalWatch* signals, int fd, std::string_view bytes) {
   FdWriter writer(fd);
   writer.write_through(
       [&calls](int to, const char* from, std::size_t size) { return calls.write(to, from, size); });
+  if (signals != nullptr) {
+    // A FIFO or a device whose reader stops reading is waited for, but not
+    // past a signal.
+    writer.give_up_when(signals->caught_flag());
+    writer.wait_with([signals](int ready_fd) {
+      signals->wait_until_ready(ready_fd, POLLOUT);
+      return true;
+    });
+  }
   writer.write(bytes);
-  return writer.flush() ? 0 : writer.error();
+  if (writer.flush()) return 0;
+  return writer.error() != 0 ? writer.error() : EINTR;
 }
 
 // Refusals that say only that this folder or name cannot take the new file
@@ -84,22 +95,18 @@ int create_beside(FileCalls& calls, const std::string& path, mode_t mode, std::s
   return -1;
 }
 
+struct Opener;
+
 class PageFileStream final : public OutputStream {
  public:
   // Writes into fd, a file opened (and emptied) in place.
-  PageFileStream(FileCalls& calls, std::string_view program, std::string name, int fd)
-      : OutputStream(Kind::file), calls_(calls), program_(program), name_(std::move(name)),
-        fd_(fd) {}
+  PageFileStream(const Opener& opener, int fd);
 
   // Writes into the new file fd at temporary, renamed over target at close.
   // old_fd is the old file opened for writing (or -1 when there is none),
   // in case the rename is refused.
-  PageFileStream(FileCalls& calls, std::string_view program, std::string name, int fd,
-                 std::string temporary, std::string target, int old_fd,
-                 std::unique_ptr<EndingSignalsHeld> held)
-      : OutputStream(Kind::file), calls_(calls), program_(program), name_(std::move(name)),
-        fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), old_fd_(old_fd),
-        held_(std::move(held)) {}
+  PageFileStream(const Opener& opener, int fd, std::string temporary, std::string target,
+                 int old_fd, std::unique_ptr<EndingSignalsHeld> held);
 
   ~PageFileStream() override {
     if (fd_ >= 0) (void)calls_.close(fd_);
@@ -116,20 +123,22 @@ class PageFileStream final : public OutputStream {
     if (fd_ < 0) return false;
     const int error = temporary_.empty() ? finish_in_place(std::exchange(fd_, -1)) : replace();
     bytes_.clear();
-    if (error != 0) report_failure(program_, name_, std::strerror(error));
+    // A run that a signal ends says nothing of the page it left unwritten.
+    if (signals_ != nullptr) signals_->end_if_caught();
+    if (error != 0) report_.say(name_, std::strerror(error));
     return error == 0;
   }
 
  private:
   // 0, or the errno of the step that failed.
   int finish_in_place(int fd) {
-    int error = write_all(calls_, fd, bytes_);
+    int error = write_all(calls_, signals_, fd, bytes_);
     if (calls_.close(fd) != 0 && error == 0) error = errno;
     return error;
   }
 
   int replace() {
-    int error = write_all(calls_, fd_, bytes_);
+    int error = write_all(calls_, signals_, fd_, bytes_);
     if (error == 0 && calls_.fsync(fd_) != 0) error = errno;
     if (calls_.close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
     if (error == 0 && calls_.rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -138,8 +147,11 @@ class PageFileStream final : public OutputStream {
       return 0;
     }
     if (error == 0) error = errno;
-    // Taken before the new file goes, which would close it.
+    // Taken before the new file goes: its removal closes the old file's
+    // descriptor and lets the signals through, and the old file, once
+    // emptied below, must get the whole page.
     int fd = std::exchange(old_fd_, -1);
+    const std::unique_ptr<EndingSignalsHeld> held = std::move(held_);
     remove_new_file();
     if (!refused(error)) {
       if (fd >= 0) (void)::close(fd);
@@ -151,6 +163,10 @@ class PageFileStream final : public OutputStream {
     // the page in place. A name that had no file yet is created now.
     if (fd < 0) fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return errno;
+    if (signals_ != nullptr && signals_->caught() != 0) {
+      (void)::close(fd);
+      return EINTR;
+    }
     if (::ftruncate(fd, 0) != 0) {
       error = errno;
       (void)::close(fd);
@@ -167,7 +183,8 @@ class PageFileStream final : public OutputStream {
   }
 
   FileCalls& calls_;
-  std::string program_;
+  const FailureReport& report_;
+  const SignalWatch* signals_;
   std::string name_;  // as typed, for the report
   int fd_;
   std::string temporary_;  // empty when writing in place or once renamed
@@ -182,21 +199,29 @@ class PageFileStream final : public OutputStream {
 struct Opener {
   const std::string& name;
   FileCalls& calls;
-  std::string_view program;
+  const FailureReport& report;
+  const SignalWatch* signals;
 
   std::unique_ptr<OutputStream> refuse(int error) const {
-    report_failure(program, name, std::strerror(error));
+    report.say(name, std::strerror(error));
     return nullptr;
   }
 
   std::unique_ptr<OutputStream> in_place(int fd) const {
-    return std::make_unique<PageFileStream>(calls, program, name, fd);
+    return std::make_unique<PageFileStream>(*this, fd);
   }
 
   std::unique_ptr<OutputStream> open_in_place() const {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return refuse(errno);
-    return in_place(fd);
+    for (;;) {
+      // A FIFO waits here for its reader; a signal ends the wait (EINTR),
+      // and with it the run, which then says nothing of this file.
+      const int fd =
+          ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd >= 0) return in_place(fd);
+      const int error = errno;
+      if (signals != nullptr) signals->end_if_caught();
+      if (error != EINTR) return refuse(error);
+    }
   }
 
   // An existing regular file with one name: path is the file itself (a
@@ -243,8 +268,8 @@ struct Opener {
       held.reset();
       return empty_in_place();
     }
-    return std::make_unique<PageFileStream>(calls, program, name, fd, std::move(temporary), path,
-                                            old_fd, std::move(held));
+    return std::make_unique<PageFileStream>(*this, fd, std::move(temporary), path, old_fd,
+                                            std::move(held));
   }
 
   // A name that does not exist yet.
@@ -260,20 +285,32 @@ struct Opener {
       held.reset();
       return open_in_place();
     }
-    return std::make_unique<PageFileStream>(calls, program, name, fd, std::move(temporary), name,
-                                            -1, std::move(held));
+    return std::make_unique<PageFileStream>(*this, fd, std::move(temporary), name, -1,
+                                            std::move(held));
   }
 };
+
+PageFileStream::PageFileStream(const Opener& opener, int fd)
+    : OutputStream(Kind::file), calls_(opener.calls), report_(opener.report),
+      signals_(opener.signals), name_(opener.name), fd_(fd) {}
+
+PageFileStream::PageFileStream(const Opener& opener, int fd, std::string temporary,
+                               std::string target, int old_fd,
+                               std::unique_ptr<EndingSignalsHeld> held)
+    : OutputStream(Kind::file), calls_(opener.calls), report_(opener.report),
+      signals_(opener.signals), name_(opener.name), fd_(fd), temporary_(std::move(temporary)),
+      target_(std::move(target)), old_fd_(old_fd), held_(std::move(held)) {}
 
 }  // namespace
 
 std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls& calls,
-                                             std::string_view program) {
-  const Opener opener{name, calls, program};
+                                             const FailureReport& report,
+                                             const SignalWatch* signals) {
+  const Opener opener{name, calls, report, signals};
   // A path cannot hold a NUL; the name would stop short of it and name
   // another file.
   if (const std::size_t nul = name.find('\0'); nul != std::string::npos) {
-    report_failure(program, name.substr(0, nul), std::strerror(EINVAL));
+    report.say(name.substr(0, nul), std::strerror(EINVAL));
     return nullptr;
   }
 

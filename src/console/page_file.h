@@ -22,9 +22,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
+#include "console/failure_report.h"
+#include "console/signals.h"
 
 namespace lexiweave {
 
@@ -44,9 +45,13 @@ class FileCalls {
 };
 
 // Opens the page file name for writing. Null when it cannot be opened; the
-// reason is then said on standard error as "PROGRAM: NAME: REASON", as it is
-// when the stream's close fails.
+// reason is then said through report, as it is when the stream's close
+// fails. With a watch, an ending signal ends a wait for the file (a FIFO
+// without a reader, a device or a reader that takes no bytes) and the run,
+// with nothing said: the old file is kept and the new one removed as at any
+// other end of the run.
 std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls& calls,
-                                             std::string_view program);
+                                             const FailureReport& report,
+                                             const SignalWatch* signals = nullptr);
 
 }  // namespace lexiweave

@@ -12,12 +12,12 @@
 
 #include "support/file_faults.h"
 #include "support/files.h"
+#include "support/string_streams.h"
 
 namespace lexiweave {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CaughtStderr;
 using testing::FailingFileCalls;
 using testing::FileStep;
 using testing::TempDir;
@@ -38,20 +38,31 @@ struct stat status_of(const fs::path& path) {
   return found;
 }
 
-// Writes new_page to name; true when the writer says every byte arrived.
-bool write_page_file(const std::string& name, FileCalls& calls) {
-  auto file = open_page_file(name, calls, "lexiweave-k");
-  if (!file) return false;
-  file->write(new_page.substr(0, 10));
-  file->write(new_page.substr(10));
-  return file->close();
-}
-
 class PageFile : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return (dir.path / name).string(); }
+
+  // Writes new_page to name; true when the writer says every byte arrived.
+  bool write_page_file(const std::string& name, FileCalls& calls) {
+    auto file = open_page_file(name, calls, report);
+    if (!file) return false;
+    file->write(new_page.substr(0, 10));
+    file->write(new_page.substr(10));
+    return file->close();
+  }
+
+  // What the writer said on its standard error since the last look.
+  std::string said() {
+    std::string text = errors.bytes().substr(seen);
+    seen = errors.bytes().size();
+    return text;
+  }
+
   TempDir dir;
   FileCalls system;
+  StringSink errors;
+  FailureReport report{"lexiweave-k", errors};
+  std::size_t seen = 0;
 };
 
 TEST_F(PageFile, ReplacesTheOldFileByRenamingANewOne) {
@@ -83,7 +94,7 @@ TEST_F(PageFile, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheNewOne) {
       fs::remove(path("page.txt"));
       if (existing) testing::write_file(path("page.txt"), old_page);
       FailingFileCalls calls(c.step, c.error);
-      CaughtStderr caught;
+      (void)said();
       EXPECT_FALSE(write_page_file(path("page.txt"), calls));
       EXPECT_GE(calls.failures, 1);
       if (existing) {
@@ -92,7 +103,7 @@ TEST_F(PageFile, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheNewOne) {
       } else {
         EXPECT_EQ(entries(dir.path), std::set<std::string>{});
       }
-      EXPECT_EQ(caught.text(),
+      EXPECT_EQ(said(),
                 "lexiweave-k: " + path("page.txt") + ": " + std::strerror(c.error) + "\n");
     }
   }
@@ -132,7 +143,7 @@ TEST_F(PageFile, RefusedCreationOrRenameWritesInPlace) {
 TEST_F(PageFile, ARefusedRenameWritesTheFileThatWasOpened) {
   testing::write_file(path("page.txt"), old_page);
   FailingFileCalls calls(FileStep::rename, EPERM);
-  auto file = open_page_file(path("page.txt"), calls, "lexiweave-k");
+  auto file = open_page_file(path("page.txt"), calls, report);
   ASSERT_TRUE(file);
   fs::create_hard_link(path("page.txt"), path("opened.txt"));
   testing::write_file(path("other.txt"), "another file\n");
@@ -148,7 +159,7 @@ TEST_F(PageFile, AStreamDroppedBeforeItsCloseLeavesTheOldFileAlone) {
   testing::write_file(path("old.txt"), old_page);
   for (const char* name : {"old.txt", "new.txt"}) {
     SCOPED_TRACE(name);
-    auto file = open_page_file(path(name), system, "lexiweave-k");
+    auto file = open_page_file(path(name), system, report);
     ASSERT_TRUE(file);
     file->write(new_page);
     EXPECT_EQ(entries(dir.path).size(), 2u);  // the new file is there
@@ -175,7 +186,7 @@ TEST_F(PageFile, EndingSignalsWaitUntilTheNewFileIsRenamed) {
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(::sigaction(number, &action, &previous), 0);
     testing::write_file(path("page.txt"), old_page);
-    auto file = open_page_file(path("page.txt"), system, "lexiweave-k");
+    auto file = open_page_file(path("page.txt"), system, report);
     ASSERT_TRUE(file);
     ::raise(number);
     EXPECT_TRUE(seen.empty()) << "the signal came while the new file existed";
@@ -196,10 +207,9 @@ TEST_F(PageFile, TheReplacedFileKeepsItsPermissionBits) {
     ASSERT_EQ(::chmod(path("page.txt").c_str(), mode), 0);
     if (mode == 0444 && ::geteuid() != 0) {
       // The user may not write it: it is not replaced either.
-      CaughtStderr caught;
       EXPECT_FALSE(write_page_file(path("page.txt"), system));
       EXPECT_EQ(testing::read_file(path("page.txt")), old_page);
-      EXPECT_NE(caught.text().find("Permission denied"), std::string::npos);
+      EXPECT_NE(said().find("Permission denied"), std::string::npos);
       continue;
     }
     EXPECT_TRUE(write_page_file(path("page.txt"), system));
@@ -259,16 +269,15 @@ TEST_F(PageFile, AFileWithTwoNamesIsWrittenInPlaceSoThatBothSeeThePage) {
 TEST_F(PageFile, ADeviceIsWrittenInPlace) {
   EXPECT_TRUE(write_page_file("/dev/null", system));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  CaughtStderr caught;
   EXPECT_FALSE(write_page_file("/dev/full", system));
-  EXPECT_EQ(caught.text(), "lexiweave-k: /dev/full: No space left on device\n");
+  EXPECT_EQ(said(), "lexiweave-k: /dev/full: No space left on device\n");
 }
 
 TEST_F(PageFile, ANameHoldingANulOpensNothing) {
-  CaughtStderr caught;
-  EXPECT_FALSE(open_page_file(path("page.txt") + std::string(1, '\0') + "x", system, "p"));
+  const FailureReport as_p("p", errors);
+  EXPECT_FALSE(open_page_file(path("page.txt") + std::string(1, '\0') + "x", system, as_p));
   EXPECT_TRUE(entries(dir.path).empty());
-  EXPECT_EQ(caught.text(), "p: " + path("page.txt") + ": Invalid argument\n");
+  EXPECT_EQ(said(), "p: " + path("page.txt") + ": Invalid argument\n");
 }
 
 }  // namespace

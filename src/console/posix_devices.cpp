@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure_report.h"
 #include "console/fd_writer.h"
 
 extern char** environ;
@@ -53,10 +52,10 @@ std::vector<std::string> lp_arguments(const std::vector<std::string>& job_option
 class PrinterStream final : public OutputStream {
  public:
   // options: lp's options for this job.
-  PrinterStream(std::string_view program, Terminal* screen, const PrinterWatch& watch,
+  PrinterStream(const FailureReport& report, Terminal* screen, const PrinterWatch& watch,
                 std::vector<std::string> options)
       : OutputStream(Kind::printer),
-        program_(program),
+        report_(report),
         screen_(screen),
         watch_(watch),
         options_(std::move(options)),
@@ -84,7 +83,7 @@ class PrinterStream final : public OutputStream {
     if (child_ > 0) wait_for_exit();
     if (failed_) {
       if (screen_ != nullptr) screen_->flush();
-      report_failure(program_, "lp", reason_);
+      report_.say("lp", reason_);
     }
     return !failed_;
   }
@@ -259,7 +258,7 @@ class PrinterStream final : public OutputStream {
     return pipe_;
   }
 
-  std::string program_;
+  const FailureReport& report_;
   Terminal* screen_;
   PrinterWatch watch_;
   std::vector<std::string> options_;
@@ -275,11 +274,16 @@ class PrinterStream final : public OutputStream {
 std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name) {
   // Opening a FIFO waits for its reader, who must see the question first.
   if (screen_ != nullptr) screen_->flush();
-  return open_page_file(name, calls_ != nullptr ? *calls_ : system_calls_, program_);
+  return open_page_file(name, calls_ != nullptr ? *calls_ : system_calls_, report_,
+                        printer_.signals);
 }
 
 std::unique_ptr<OutputStream> PosixDevices::open_printer(const PageExtent& page) {
-  return std::make_unique<PrinterStream>(program_, screen_, printer_, text_filter_options(page));
+  return std::make_unique<PrinterStream>(report_, screen_, printer_, text_filter_options(page));
+}
+
+void PosixDevices::report_failure(std::string_view name, std::string_view reason) {
+  report_.say(name, reason);
 }
 
 DrawingSetup PosixDevices::drawing_setup() {

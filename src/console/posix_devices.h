@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/byte_stream.h"
 #include "console/console.h"
+#include "console/failure_report.h"
 #include "console/page_file.h"
 #include "console/signals.h"
 
@@ -34,19 +36,21 @@ class PosixDevices final : public Devices {
  public:
   // The screen is flushed before lp starts, so that what lp says on standard
   // error comes after what the program said before it, not ahead of it.
-  // program: the name that starts each line said on standard error.
-  // calls: the system calls page files are written with, when not the
-  // system's own.
-  explicit PosixDevices(std::string_view program, Terminal* screen = nullptr,
-                        FileCalls* calls = nullptr, PrinterWatch printer = {})
-      : program_(program), screen_(screen), calls_(calls), printer_(printer) {}
+  // program: the name that starts each line said on errors, standard
+  // error. calls: the system calls page files are written with, when not
+  // the system's own. The printer's watch of signals is the page files'
+  // too.
+  PosixDevices(std::string_view program, ByteSink& errors, Terminal* screen = nullptr,
+               FileCalls* calls = nullptr, PrinterWatch printer = {})
+      : report_(program, errors), screen_(screen), calls_(calls), printer_(printer) {}
   std::unique_ptr<OutputStream> create_file(const std::string& name) override;
   std::unique_ptr<OutputStream> open_printer(const PageExtent& page) override;
   // The font is looked up at the first picture, and kept.
   DrawingSetup drawing_setup() override;
+  void report_failure(std::string_view name, std::string_view reason) override;
 
  private:
-  std::string program_;
+  FailureReport report_;
   Terminal* screen_;
   FileCalls* calls_;
   FileCalls system_calls_;

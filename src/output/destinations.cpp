@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/failure_report.h"
 #include "console/visible_text.h"
 #include "output/page_picture.h"
 
@@ -33,7 +32,7 @@ void write_page_file(Run& run, PageKind kind, const std::string& page, std::stri
     picture = draw_page_picture(page, format, drawing_setup(con));
     if (!picture.failure.empty()) {
       console_print(con, "Can't write %s!!\n", visible_text(file_name));
-      report_failure(run.edition.program_name, file_name, picture.failure);
+      report_failure(con, file_name, picture.failure);
       return;
     }
   }

@@ -130,7 +130,7 @@ int run_program(RunState& state, const Edition& edition, Console& console, Rando
   }
   console.terminal.flush();
   if (screen_failed(console)) {
-    report_screen_failure(console, edition.program_name);
+    report_screen_failure(console);
     // A signal, Ctrl-C or the end of the input say more about the run than
     // the lost screen, so their statuses stand.
     constexpr int screen_lost = 3;

@@ -398,6 +398,18 @@ TEST(LostScreen, EndsTheRunWithStatus3UnlessTheInputEnded) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.screen, "");
   }
+  // A full disk is said on standard error; a reader that went away is not
+  // told.
+  EXPECT_EQ(testing::run_in_process(to_pages({"Y", "p.txt", "1", "N", "0"}), lost_screen).failure_lines,
+            std::vector<std::string>{});
+  testing::RunOptions full_disk;
+  full_disk.screen_error = ENOSPC;
+  EXPECT_EQ(testing::run_in_process(to_pages({"Y", "p.txt", "1", "N", "0"}), full_disk).failure_lines,
+            std::vector<std::string>{"lexiweave-k: standard output: No space left on device"});
+  full_disk.edition = &edition_p();
+  EXPECT_EQ(testing::run_in_process(to_pages({"Y", "p.txt", "1", "N", "0"}), full_disk).failure_lines,
+            std::vector<std::string>{"lexiweave-p: standard output: No space left on device"});
+
   // The pages are still made as answered.
   const RunResult r = testing::run_in_process(to_pages({"Y", "p.txt", "1", "N", "0"}), lost_screen);
   EXPECT_EQ(r.files.at("p.txt"), compose_page(*r.state, edition_k(), PageKind::puzzle));

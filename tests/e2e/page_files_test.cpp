@@ -3,6 +3,7 @@
 // where they lead, permissions are those of a user who is not root, a FIFO's
 // reader sees the question first, and a name that lost bytes opens nothing.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +212,39 @@ TEST_F(PageFiles, AFifosReaderSeesTheQuestionFirst) {
   ::close(reader);
   EXPECT_EQ(got, puzzle_page());
   EXPECT_TRUE(fs::is_fifo(work.path / "pipe"));
+}
+
+// A page file written in place waits for its reader, but a signal still
+// ends the run at once, with nothing said of the file: a FIFO that nobody
+// opens, and one whose reader takes no bytes (a picture fills its pipe).
+TEST_F(PageFiles, ASignalEndsAWaitForAFifo) {
+  for (const bool reader_opens : {false, true}) {
+    SCOPED_TRACE(reader_opens ? "a reader that never reads" : "no reader");
+    const std::string name = reader_opens ? "stuck.png" : "unread.txt";
+    ASSERT_EQ(::mkfifo((work.path / name).c_str(), 0600), 0);
+    int reader = -1;
+    ChildOptions o = options(name);
+    o.limit = std::chrono::milliseconds(8000);
+    const std::string shown = "Enter a file name to receive the puzzle.\r\n" + name + "\r\n";
+    if (reader_opens) {
+      o.on_output = [&](const std::string& screen) {
+        if (reader < 0 && screen.find(shown) != std::string::npos)
+          reader = ::open((work.path / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      };
+    }
+    o.signal_when.number = SIGTERM;
+    o.signal_when.shown = shown;
+    o.signal_when.after = std::chrono::milliseconds(1000);
+    const Finished r = testing::run_child(o);
+    if (reader >= 0) ::close(reader);
+    EXPECT_FALSE(r.timed_out) << "the signal did not end the run";
+    EXPECT_EQ(r.status(), 128 + SIGTERM);
+    EXPECT_LT(r.seconds_after_signal, 1.0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Can't"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_fifo(work.path / name));
+  }
 }
 
 // A line that lost bytes names another file: "././…/puzzle.txt.extra" cut

@@ -17,6 +17,7 @@
 #include "console/posix_devices.h"
 #include "support/answers.h"
 #include "support/program_run.h"
+#include "support/string_streams.h"
 
 namespace lexiweave {
 namespace {
@@ -241,7 +242,8 @@ TEST_F(PrinterJob, AJobDroppedUnclosedIsCancelledNotSubmitted) {
     SCOPED_TRACE(closed ? "closed" : "dropped");
     for (const char* name : {"pid", "eof", "started", "job"})
       std::filesystem::remove(commands.path / name);
-    PosixDevices devices("lexiweave-k");
+    StringSink errors;
+    PosixDevices devices("lexiweave-k", errors);
     auto job = devices.open_printer(PageExtent{});
     job->write(std::string(100000, 'x'));  // more than is held back: lp starts
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,14 +1,8 @@
 // Faults of a real disk for the page file writer, in-process: system calls
-// that fail at one chosen step of the write, and the standard error of this
-// process caught in a file, to read what the writer said there.
+// that fail at one chosen step of the write.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <stdexcept>
 #include <string>
 
 #include "console/page_file.h"
@@ -73,45 +67,6 @@ class FailingFileCalls final : public FileCalls {
   FileStep step_;
   int error_;
   bool wrote_part_ = false;
-};
-
-// While alive, this process's standard error goes to a file; text() reads
-// what arrived so far.
-class CaughtStderr {
- public:
-  CaughtStderr() {
-    std::fflush(stderr);
-    char pattern[] = "/tmp/lexiweave-stderr-XXXXXX";
-    file_ = ::mkstemp(pattern);
-    if (file_ < 0) throw std::runtime_error("mkstemp failed");
-    ::unlink(pattern);
-    saved_ = ::dup(STDERR_FILENO);
-    ::dup2(file_, STDERR_FILENO);
-  }
-  ~CaughtStderr() {
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    ::close(file_);
-  }
-  CaughtStderr(const CaughtStderr&) = delete;
-  CaughtStderr& operator=(const CaughtStderr&) = delete;
-
-  std::string text() const {
-    std::string bytes;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t count = ::pread(file_, buffer, sizeof buffer, at);
-      if (count <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(count));
-      at += count;
-    }
-    return bytes;
-  }
-
- private:
-  int file_ = -1;
-  int saved_ = -1;
 };
 
 }  // namespace lexiweave::testing

@@ -121,6 +121,7 @@ std::string RunResult::text() const { return plain(screen); }
 void run_in_process(RunResult& result, ByteSource& input, const RunOptions& options) {
   result.edition = options.edition;
   MemoryDevices devices;
+  devices.program = options.edition->program_name;
   devices.unopenable = options.faults.unopenable;
   devices.unwritable = options.faults.unwritable;
   devices.printer_fails = options.faults.printer_fails;
@@ -139,6 +140,7 @@ void run_in_process(RunResult& result, ByteSource& input, const RunOptions& opti
   result.files = std::move(devices.files);
   result.printer_jobs = std::move(devices.printer_jobs);
   result.device_events = std::move(devices.events);
+  result.failure_lines = std::move(devices.failure_lines);
 }
 
 RunResult run_in_process(std::string input, const RunOptions& options) {

@@ -70,6 +70,7 @@ struct RunResult {
   std::vector<std::string> printer_jobs;     // each submitted job's bytes
   std::string input_read;                    // every byte the dialog took in
   std::vector<DeviceEvent> device_events;    // in the order they happened
+  std::vector<std::string> failure_lines;    // said on standard error
   std::size_t screen_dropped = 0;            // bytes of the screen not kept
   std::unique_ptr<RunState> state = std::make_unique<RunState>();
   const Edition* edition = nullptr;

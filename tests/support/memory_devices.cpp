@@ -1,5 +1,7 @@
 #include "support/memory_devices.h"
 
+#include "console/failure_report.h"
+
 namespace lexiweave {
 
 namespace {
@@ -74,6 +76,10 @@ DrawingSetup MemoryDevices::drawing_setup() {
   if (!font_) font_ = PageFont::find();
   font_libraries_at_exit.used = true;
   return {paper, &*font_, std::nullopt};
+}
+
+void MemoryDevices::report_failure(std::string_view name, std::string_view reason) {
+  failure_lines.push_back(failure_line(program, name, reason));
 }
 
 }  // namespace lexiweave

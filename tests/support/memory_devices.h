@@ -29,6 +29,13 @@ class MemoryDevices final : public Devices {
   std::unique_ptr<OutputStream> open_printer(const PageExtent& page) override;
   // A4 and no date, whatever the machine says; the font is the real one.
   DrawingSetup drawing_setup() override;
+  // Kept in failure_lines.
+  void report_failure(std::string_view name, std::string_view reason) override;
+
+  // The program whose name starts each failure line.
+  std::string program = "lexiweave-k";
+  // What the run said on standard error, a line each, without line ends.
+  std::vector<std::string> failure_lines;
 
   // What the run left: each file's bytes, each submitted printer job.
   std::map<std::string, std::string> files;
