@@ -25,13 +25,6 @@ using testing::TempDir;
 const std::string old_page = "the old page\r\n\f";
 const std::string new_page = "A NEW PAGE\r\nWITH TWO LINES\r\n\f";
 
-std::set<std::string> entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 struct stat status_of(const fs::path& path) {
   struct stat found {};
   EXPECT_EQ(::lstat(path.c_str(), &found), 0) << path;
@@ -71,7 +64,7 @@ TEST_F(PageFile, ReplacesTheOldFileByRenamingANewOne) {
   EXPECT_TRUE(write_page_file(path("page.txt"), system));
   EXPECT_EQ(testing::read_file(path("page.txt")), new_page);
   EXPECT_NE(status_of(path("page.txt")).st_ino, old_inode);
-  EXPECT_EQ(entries(dir.path), std::set<std::string>{"page.txt"});
+  EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{"page.txt"});
 }
 
 // Every step that can fail leaves the old file exactly as it was and no new
@@ -99,9 +92,9 @@ TEST_F(PageFile, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheNewOne) {
       EXPECT_GE(calls.failures, 1);
       if (existing) {
         EXPECT_EQ(testing::read_file(path("page.txt")), old_page);
-        EXPECT_EQ(entries(dir.path), std::set<std::string>{"page.txt"});
+        EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{"page.txt"});
       } else {
-        EXPECT_EQ(entries(dir.path), std::set<std::string>{});
+        EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{});
       }
       EXPECT_EQ(said(),
                 "lexiweave-k: " + path("page.txt") + ": " + std::strerror(c.error) + "\n");
@@ -115,7 +108,7 @@ TEST_F(PageFile, ANewNameIsCreatedDirectlyWhereTheNewFileCannotBeMade) {
   FailingFileCalls calls(FileStep::create, EIO);
   EXPECT_TRUE(write_page_file(path("page.txt"), calls));
   EXPECT_EQ(testing::read_file(path("page.txt")), new_page);
-  EXPECT_EQ(entries(dir.path), std::set<std::string>{"page.txt"});
+  EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{"page.txt"});
 }
 
 // A folder that refuses the new file or its rename while the file itself is
@@ -134,7 +127,7 @@ TEST_F(PageFile, RefusedCreationOrRenameWritesInPlace) {
     EXPECT_TRUE(write_page_file(path("page.txt"), calls));
     EXPECT_EQ(testing::read_file(path("page.txt")), new_page);
     EXPECT_EQ(status_of(path("page.txt")).st_ino, inode);
-    EXPECT_EQ(entries(dir.path), std::set<std::string>{"page.txt"});
+    EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{"page.txt"});
   }
 }
 
@@ -162,9 +155,9 @@ TEST_F(PageFile, AStreamDroppedBeforeItsCloseLeavesTheOldFileAlone) {
     auto file = open_page_file(path(name), system, report);
     ASSERT_TRUE(file);
     file->write(new_page);
-    EXPECT_EQ(entries(dir.path).size(), 2u);  // the new file is there
+    EXPECT_EQ(testing::folder_entries(dir.path).size(), 2u);  // the new file is there
     file.reset();
-    EXPECT_EQ(entries(dir.path), std::set<std::string>{"old.txt"});
+    EXPECT_EQ(testing::folder_entries(dir.path), std::set<std::string>{"old.txt"});
     EXPECT_EQ(testing::read_file(path("old.txt")), old_page);
   }
 }
@@ -173,7 +166,7 @@ TEST_F(PageFile, AStreamDroppedBeforeItsCloseLeavesTheOldFileAlone) {
 // gone, so that no end of the run leaves it behind.
 std::set<std::string>* seen_at_signal = nullptr;
 const fs::path* signal_folder = nullptr;
-extern "C" void note_folder(int) { *seen_at_signal = entries(*signal_folder); }
+extern "C" void note_folder(int) { *seen_at_signal = testing::folder_entries(*signal_folder); }
 
 TEST_F(PageFile, EndingSignalsWaitUntilTheNewFileIsRenamed) {
   for (const int number : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN + 2}) {
@@ -251,8 +244,8 @@ TEST_F(PageFile, ALinkKeepsPointingWhereItDidAndItsTargetIsReplaced) {
     EXPECT_EQ(fs::read_symlink(dir.path / "links" / "page.txt"), "../pages/real.txt");
     EXPECT_EQ(fs::read_symlink(dir.path / "links" / "second.txt"), "page.txt");
     EXPECT_EQ(testing::read_file(dir.path / "pages" / "real.txt"), new_page);
-    EXPECT_EQ(entries(dir.path / "pages"), std::set<std::string>{"real.txt"});
-    EXPECT_EQ(entries(dir.path / "links"), (std::set<std::string>{"page.txt", "second.txt"}));
+    EXPECT_EQ(testing::folder_entries(dir.path / "pages"), std::set<std::string>{"real.txt"});
+    EXPECT_EQ(testing::folder_entries(dir.path / "links"), (std::set<std::string>{"page.txt", "second.txt"}));
     testing::write_file(dir.path / "pages" / "real.txt", old_page);
   }
 }
@@ -276,7 +269,7 @@ TEST_F(PageFile, ADeviceIsWrittenInPlace) {
 TEST_F(PageFile, ANameHoldingANulOpensNothing) {
   const FailureReport as_p("p", errors);
   EXPECT_FALSE(open_page_file(path("page.txt") + std::string(1, '\0') + "x", system, as_p));
-  EXPECT_TRUE(entries(dir.path).empty());
+  EXPECT_TRUE(testing::folder_entries(dir.path).empty());
   EXPECT_EQ(said(), "p: " + path("page.txt") + ": Invalid argument\n");
 }
 

@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,12 +47,15 @@ const std::string asked_to_the_end = "How many copies of the solution do you wan
 
 // New files (".NAME.XXXXXX") that a write left behind in folder.
 std::vector<std::string> new_files_left(const fs::path& folder) {
-  static const std::regex pattern(R"(\..+\.[A-Za-z0-9]{6})");
+  const auto is_new_file = [](const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return name.size() >= 9 && name[0] == '.' && dot == name.size() - 7 && dot > 1 &&
+           std::all_of(name.begin() + 1 + static_cast<std::ptrdiff_t>(dot), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+  };
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (std::regex_match(name, pattern)) left.push_back(name);
-  }
+  for (const std::string& name : testing::folder_entries(folder))
+    if (is_new_file(name)) left.push_back(name);
   return left;
 }
 

@@ -3,10 +3,13 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace lexiweave::testing {
 
@@ -29,11 +32,23 @@ inline void write_command(const std::filesystem::path& path, const std::string& 
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-// A fresh directory, removed with everything in it at the end.
+// The names of what a folder holds.
+inline std::set<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A fresh directory, removed with everything in it at the end; in base
+// when given (a short path, for a socket inside it), else in the system's
+// folder for temporary files. Throws when it cannot be made.
 struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexiweave-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "lexiweave-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    path = pattern;
   }
   ~TempDir() { std::filesystem::remove_all(path); }
   TempDir(const TempDir&) = delete;
