@@ -251,6 +251,22 @@ TEST_F(PageFiles, ASignalEndsAWaitForAFifo) {
   }
 }
 
+// Why a page file failed is said on standard error, which may take no
+// bytes; a signal still ends the run.
+TEST_F(PageFiles, AStuckStandardErrorDoesNotHoldUpASignal) {
+  ChildOptions o = options("/dev/full");
+  o.stderr_mode = StderrMode::stuck_pipe;
+  o.limit = std::chrono::milliseconds(8000);
+  o.signal_when.number = SIGTERM;
+  o.signal_when.shown = "Enter a file name to receive the puzzle.\r\n/dev/full\r\n";
+  o.signal_when.after = std::chrono::milliseconds(1000);
+  const Finished r = testing::run_child(o);
+  EXPECT_FALSE(r.timed_out) << "the signal did not end the run";
+  EXPECT_EQ(r.status(), 128 + SIGTERM);
+  EXPECT_LT(r.seconds_after_signal, 1.0);
+  EXPECT_EQ(r.out.find(asked_to_the_end), std::string::npos) << r.out;
+}
+
 // A line that lost bytes names another file: "././…/puzzle.txt.extra" cut
 // at 511 bytes would be "puzzle.txt", and so would "puzzle.txt<NUL>.bak".
 TEST_F(PageFiles, ANameThatLostBytesOpensNothing) {

@@ -61,6 +61,9 @@ enum class StderrMode {
   captured,   // a pipe that the test reads to the end, into Finished::err
   with_stdout,  // shares standard output, as on one terminal
   file,       // into ChildOptions::stderr_file
+  // A pipe that is full when the program starts and that nobody reads: a
+  // write there waits for ever (run_child only).
+  stuck_pipe,
 };
 
 // How a run of a built program ended: the one record of every launch.
@@ -412,6 +415,7 @@ inline Finished run_child(const ChildOptions& options) {
       break;
   }
   int err = -1;
+  int stuck = -1;  // the reading end of a stuck standard error, kept unread
   switch (options.stderr_mode) {
     case StderrMode::inherited:
       standard[2] = STDERR_FILENO;
@@ -431,12 +435,26 @@ inline Finished run_child(const ChildOptions& options) {
       standard[2] = detail::open_or_throw(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC);
       to_close.push_back(standard[2]);
       break;
+    case StderrMode::stuck_pipe: {
+      int ends[2];
+      pipe_or_throw(ends);
+      standard[2] = ends[1];
+      to_close.push_back(ends[1]);
+      stuck = ends[0];
+      ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+      const std::string filler(4096, 'x');
+      while (::write(ends[1], filler.data(), filler.size()) > 0) {
+      }
+      ::fcntl(ends[1], F_SETFL, 0);
+      break;
+    }
   }
 
   StartedChild child;
   try {
     child = detail::fork_exec(options, standard);
   } catch (...) {
+    if (stuck >= 0) ::close(stuck);
     for (const int fd : to_close) ::close(fd);
     for (const int fd : {feed, out, err})
       if (fd >= 0) ::close(fd);
@@ -547,6 +565,7 @@ inline Finished run_child(const ChildOptions& options) {
     ::usleep(2000);
   }
   Finished ended = wait_child(child, std::chrono::milliseconds(left_ms()));
+  if (stuck >= 0) ::close(stuck);
   if (when.wanted() && !signal_pending)
     ended.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
   ended.out = std::move(finished.out);
