@@ -158,7 +158,7 @@ class PageFileStream final : public OutputStream {
       return error;
     }
 
-    // The rename was refused (a sticky folder, a mount point); the old file,
+    // The rename was refused (the name is a mount point, say); the old file,
     // opened when the user's right to write it was checked, can still take
     // the page in place. A name that had no file yet is created now.
     if (fd < 0) fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);

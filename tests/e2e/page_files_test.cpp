@@ -362,9 +362,9 @@ TEST_F(Permissions, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
   EXPECT_FALSE(fs::exists(folder / "new.txt"));
 }
 
-// In a sticky folder such as /tmp the rename over another user's file is
-// refused; that file, writable by everyone, is written in place and stays
-// its owner's.
+// In a sticky folder such as /tmp a rename over another user's file would be
+// refused; that file, writable by everyone, is written in place, as another
+// owner's file is anywhere, and stays its owner's.
 TEST_F(Permissions, AnotherOwnersWritableFileIsWrittenInPlace) {
   if (!user.run_as) GTEST_SKIP() << "another owner's file needs root to set it up";
   const fs::path shared = work.path / "shared";
