@@ -126,10 +126,6 @@ void report_failure(Console& console, std::string_view name, std::string_view re
   console.devices.report_failure(name, reason);
 }
 
-std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name) {
-  return open_output(console, name, PageExtent{});
-}
-
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name,
                                           const PageExtent& page) {
   if (equals_ignoring_case(name, "CON:")) return std::make_unique<ConsoleStream>(console.terminal);

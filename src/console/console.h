@@ -148,10 +148,8 @@ void report_failure(Console& console, std::string_view name, std::string_view re
 
 // "CON:", "PRN:" and "LST:" (in any case) are the console and the printer
 // and never fail; any other name is a file, created or emptied. Null when
-// the file cannot be created.
-std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name);
-// The same, for a page of the given size: the printer lays its copies out
-// to fit it.
+// the file cannot be created. page: the size of the page, which the
+// printer lays its copies out to fit.
 std::unique_ptr<OutputStream> open_output(Console& console, const std::string& name,
                                           const PageExtent& page);
 

@@ -228,11 +228,11 @@ TEST(ReadInt, PendingTextSurvivesLinesAndKeysButNotAClosedFile) {
   EXPECT_EQ(value, 2);
 
   for (const char* device : {"CON:", "prn:"}) {
-    auto stream = open_output(f.console, device);
+    auto stream = open_output(f.console, device, PageExtent{});
     close_output(f.console, *stream);
     EXPECT_EQ(f.console.pending_text, " 3") << device;
   }
-  auto file = open_output(f.console, "page.txt");
+  auto file = open_output(f.console, "page.txt", PageExtent{});
   close_output(f.console, *file);
   EXPECT_TRUE(f.console.pending_text.empty());
 }
@@ -246,11 +246,11 @@ TEST(OpenOutput, DeviceNamesAreWholeLinesInAnyCase) {
       {"PRN", Kind::file},     {"con: ", Kind::file},
   };
   for (const auto& [name, kind] : cases) {
-    auto stream = open_output(f.console, name);
+    auto stream = open_output(f.console, name, PageExtent{});
     ASSERT_TRUE(stream) << name;
     EXPECT_EQ(stream->kind(), kind) << name;
   }
-  EXPECT_FALSE(open_output(f.console, ""));
+  EXPECT_FALSE(open_output(f.console, "", PageExtent{}));
 }
 
 TEST(Format, LineEndsBecomeCrLfAndNulCharactersVanish) {
