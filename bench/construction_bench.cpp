@@ -18,6 +18,7 @@
 #include "output/page_picture.h"
 #include "support/in_process_run.h"
 #include "support/memory_devices.h"
+#include "support/paper_sizes.h"
 #include "support/responder.h"
 #include "support/word_workloads.h"
 #include "words/word_lists.h"
@@ -245,7 +246,7 @@ void w2_page_to_pdf(benchmark::State& bench) {
   const testing::RunResult run = testing::run_plan(testing::workload_plan('2', false));
   const std::string& page = run.files.at("solution.txt");
   const PageFont font = PageFont::find();
-  const DrawingSetup setup{paper_size_named("a4"), &font, std::nullopt};
+  const DrawingSetup setup{testing::paper_size_named("a4"), &font, std::nullopt};
   std::size_t bytes = 0;
   for (auto _ : bench) {
     const Picture picture = draw_page_picture(page, PictureFormat::pdf, setup);

@@ -19,6 +19,7 @@
 #include "output/page_picture.h"
 #include "support/corpus_seeds.h"
 #include "support/in_process_run.h"
+#include "support/paper_sizes.h"
 #include "support/run_invariants.h"
 
 namespace {
@@ -34,7 +35,7 @@ void draw_bytes(const std::uint8_t* data, std::size_t size) {
   static constexpr PictureFormat formats[] = {PictureFormat::pdf, PictureFormat::svg, PictureFormat::png};
   const PageFont font = PageFont::find();
   if (!font.failure().empty()) fail("no font to draw in: " + font.failure());
-  const DrawingSetup setup{paper_size_named((data[0] & 4) != 0 ? "letter" : "a4"), &font, std::nullopt};
+  const DrawingSetup setup{testing::paper_size_named((data[0] & 4) != 0 ? "letter" : "a4"), &font, std::nullopt};
   const std::string page(reinterpret_cast<const char*>(data) + 1, size - 1);
   const Picture picture = draw_page_picture(page, formats[data[0] % 3], setup);
   if (picture.failure.empty() == picture.bytes.empty()) fail("a picture both made and failed, or neither");

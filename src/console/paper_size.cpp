@@ -29,11 +29,6 @@ PaperSize known_or_default(const char* name) {
 
 }  // namespace
 
-PaperSize paper_size_named(const std::string& name) {
-  const PaperLibrary library;
-  return known_or_default(name.c_str());
-}
-
 PaperSize system_paper_size() {
   const PaperLibrary library;
   const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);

@@ -12,8 +12,6 @@ struct PaperSize {
   double height = 0;
 };
 
-// The paper named, or libpaper's default paper when the name is unknown.
-PaperSize paper_size_named(const std::string& name);
 // The system's paper size.
 PaperSize system_paper_size();
 

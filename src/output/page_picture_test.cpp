@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/files.h"
+#include "support/paper_sizes.h"
 #include "support/program_run.h"
 #include "support/responder.h"
 #include "support/word_workloads.h"
@@ -42,7 +43,7 @@ class FontLibraries : public ::testing::Environment {
 
 const PageFont& page_font() { return FontLibraries::font(); }
 
-DrawingSetup setup_on(const std::string& paper) { return {paper_size_named(paper), &page_font(), std::nullopt}; }
+DrawingSetup setup_on(const std::string& paper) { return {testing::paper_size_named(paper), &page_font(), std::nullopt}; }
 
 // The W2 workload's pages, as the program writes them.
 const testing::RunResult& w2_run() {

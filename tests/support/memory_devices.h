@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/paper_sizes.h"
 
 namespace lexiweave {
 
@@ -59,7 +60,7 @@ class MemoryDevices final : public Devices {
 
   // The size given with each printer job, in order.
   std::vector<PageExtent> printer_extents;
-  PaperSize paper = paper_size_named("a4");
+  PaperSize paper = testing::paper_size_named("a4");
 
  private:
   std::optional<PageFont> font_;
