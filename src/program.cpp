@@ -1,12 +1,7 @@
 #include "program.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <clocale>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -15,6 +10,7 @@
 #include "console/line_terminal.h"
 #include "console/page_font.h"
 #include "console/posix_devices.h"
+#include "console/process_setup.h"
 #include "console/raw_terminal.h"
 #include "console/signals.h"
 #include "run/run_flow.h"
@@ -26,16 +22,6 @@
 namespace lexiweave {
 
 namespace {
-
-// A page file opened while standard output is closed would get descriptor 1
-// and receive the screen's bytes too; park the standard descriptors on
-// /dev/null instead.
-void keep_standard_descriptors_open() {
-  // In ascending order the lowest free descriptor, which open takes, is fd.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
-      (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-}
 
 void say(int fd, std::string_view text) {
   FdWriter writer(fd);
@@ -79,8 +65,9 @@ int answer_command_line(const Edition& edition, int argc, char** argv) {
   return 2;
 }
 
-int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& signals) {
-  PrinterWatch printer{&signals, lp_progress_limit_from(std::getenv("LEXIWEAVE_LP_TIMEOUT"))};
+int run_with(Terminal& terminal, const Edition& edition, const SignalWatch& signals,
+             const RunSurroundings& found) {
+  PrinterWatch printer{&signals, found.lp_progress_limit};
   // Standard error waits for a slow reader, but not past a signal, after
   // which nothing more is said there.
   FdSink errors(STDERR_FILENO, &signals, FdSink::AfterSignal::drop);
@@ -97,25 +84,18 @@ int program_main(const Edition& edition, int argc, char** argv) {
   keep_standard_descriptors_open();
   const int answered = answer_command_line(edition, argc, argv);
   if (answered >= 0) return answered;
-  // A printer command that dies, or a closed screen, must not kill the run.
-  (void)::signal(SIGPIPE, SIG_IGN);  // cannot fail for a valid signal number
-  // A file size limit (ulimit -f) makes a write fail with EFBIG, said as
-  // "Can't write", instead of killing the run halfway through a page.
-  (void)::signal(SIGXFSZ, SIG_IGN);
+  const RunSurroundings found = prepare_run();
   SignalWatch signals;
   int status = 0;
   try {
-    if (::isatty(STDIN_FILENO)) {
-      // The line editor moves the cursor back over a character by its
-      // width on the screen, which the locale's character type tells.
-      (void)std::setlocale(LC_CTYPE, "");
+    if (found.keyboard_is_terminal) {
       RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO, &signals);
-      status = run_with(terminal, edition, signals);
+      status = run_with(terminal, edition, signals, found);
     } else {
       FdSource input(STDIN_FILENO, &signals);
       FdSink screen(STDOUT_FILENO, &signals);
       LineTerminal terminal(input, screen);
-      status = run_with(terminal, edition, signals);
+      status = run_with(terminal, edition, signals, found);
     }
   } catch (...) {
     // An exception that nothing handles would end the program without
