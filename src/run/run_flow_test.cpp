@@ -34,10 +34,9 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 // A complete run after the given setup answers: two words, no changes, a
 // plain list, the first preview accepted, no files, no copies.
-std::string after_setup(std::initializer_list<std::string_view> setup) {
-  std::string script = answer_lines({"go"});
-  for (std::string_view a : setup) script += std::string(a) + "\n";
-  return script + answer_lines({"HEAD", "lion", "puma", "N", "N", "Y", "N", "0", "N", "0"});
+std::string after_setup(const std::vector<std::string>& setup) {
+  return answer_lines({"go"}) + answer_lines(setup) +
+         answer_lines({"HEAD", "lion", "puma", "N", "N", "Y", "N", "0", "N", "0"});
 }
 
 TEST(Setup, RefusedWidthsAreAskedAgain) {
@@ -203,11 +202,9 @@ TEST(Flow, RepositionMakesANewArrangement) {
 
 // A puzzle too small for its words: the fourth four-letter word in a 4 x 4
 // grid fits nowhere unless it crosses.
-std::string crowded(std::initializer_list<std::string_view> cant_fit_answers) {
-  std::string script =
-      answer_lines({"go", "4", "4", "8", "H", "abcd", "efgh", "ijkl", "mnop", "qrst", "uvwx", "yzab", "cdef", "N", "N"});
-  for (std::string_view a : cant_fit_answers) script += std::string(a) + "\n";
-  return script;
+std::string crowded(const std::vector<std::string>& cant_fit_answers) {
+  return answer_lines({"go", "4", "4", "8", "H", "abcd", "efgh", "ijkl", "mnop", "qrst", "uvwx", "yzab", "cdef", "N", "N"}) +
+         answer_lines(cant_fit_answers);
 }
 
 TEST(CantFit, DroppedWordsLeaveBothPrintedLists) {
@@ -233,10 +230,9 @@ TEST(CantFit, StartOverRunsANewPassWithEveryWordStillThere) {
   EXPECT_EQ(d.substr(first + 32, 7), "1 ABCD ") << "a new pass, from word 1";
 }
 
-std::string to_pages(std::initializer_list<std::string_view> page_answers) {
-  std::string script = answer_lines({"go", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y"});
-  for (std::string_view a : page_answers) script += std::string(a) + "\n";
-  return script;
+std::string to_pages(const std::vector<std::string>& page_answers) {
+  return answer_lines({"go", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y"}) +
+         answer_lines(page_answers);
 }
 
 TEST(Pages, FileAndCopiesOfEachPage) {
@@ -272,9 +268,7 @@ TEST(Pages, CopiesAnswersAndPendingText) {
       {{"N", "1", "N", ""}, 1, 0},
   };
   for (const Case& c : cases) {
-    std::string script = to_pages({});
-    for (const std::string& a : c.answers) script += a + "\n";
-    const RunResult r = run_script(script);
+    const RunResult r = run_script(to_pages(c.answers));
     EXPECT_EQ(r.status, 0);
     const std::string puzzle = compose_page(*r.state, edition_k(), PageKind::puzzle);
     const std::string solution = compose_page(*r.state, edition_k(), PageKind::solution);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
 
@@ -30,10 +31,8 @@ using testing::TempDir;
 const std::string old_page = "the old page, which must survive\r\n";
 
 std::string answers(const std::string& puzzle_file) {
-  std::string s;
-  for (const char* a : {"", "20", "16", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y", "Y"})
-    s += std::string(a) + "\n";
-  return s + puzzle_file + "\n0\nN\n0\n";
+  return testing::answer_lines({"", "20", "16", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y",
+                                "Y", "Y", puzzle_file, "0", "N", "0"});
 }
 
 // What the screen shows after the file name was typed, up to the copies
