@@ -3,7 +3,6 @@
 // saves as files, and the built programs run with redirected answers.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/files.h"
 #include "support/program_run.h"
 #include "support/responder.h"
@@ -78,16 +78,12 @@ std::optional<std::string> cups_missing() {
   return check.err.empty() ? std::string("the CUPS check did not run") : check.err;
 }
 
-// A folder of our own for one test: the server's files, the queues' jobs
-// and the programs' pages. The socket path must stay short (108 bytes).
-fs::path make_test_folder() {
-  std::string base = "/tmp";
-  if (const char* tmp = std::getenv("TMPDIR");
-      tmp != nullptr && *tmp == '/' && std::strlen(tmp) < 60)
-    base = tmp;
-  std::string name = base + "/lexiweave-cups.XXXXXX";
-  if (::mkdtemp(name.data()) == nullptr) return {};
-  return name;
+// Where a test's own folder goes: the server's files, the queues' jobs and
+// the programs' pages. The socket path must stay short (108 bytes).
+fs::path short_temporary_base() {
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp == '/' && std::strlen(tmp) < 60)
+    return tmp;
+  return "/tmp";
 }
 
 // A cupsd of the test's own, listening on a socket in its folder.
@@ -125,10 +121,7 @@ class PrivateCupsd {
     const auto deadline = Clock::now() + 10s;
     // lpstat -r says "not running" with status 0; lpstat -o fails instead.
     while (tool({"lpstat", "-o"}).exit_status != 0) {
-      int status = 0;
-      const pid_t ended = ::waitpid(server_.pid, &status, WNOHANG);
-      if (ended != 0) server_.pid = -1;  // reaped: nothing left to stop
-      ASSERT_EQ(ended, 0) << "cupsd ended at start-up:\n"
+      ASSERT_FALSE(lexiweave::testing::ended_child(server_)) << "cupsd ended at start-up:\n"
                           << read_file(folder_ / "log" / "cupsd.err")
                           << read_file(folder_ / "log" / "error_log");
       ASSERT_LT(Clock::now(), deadline) << "cupsd does not answer on " << socket();
@@ -216,12 +209,17 @@ struct PageAnswers {
 };
 
 std::string answers(const PageAnswers& puzzle, const PageAnswers& solution) {
-  std::string text = "go\n12\n10\n3\nANIMALS\ntiger\nhorse\ncat\nN\nY\nY\n";
+  std::vector<std::string> lines = {"go", "12", "10", "3", "ANIMALS", "tiger", "horse", "cat", "N", "Y", "Y"};
   for (const PageAnswers* page : {&puzzle, &solution}) {
-    text += page->file.empty() ? "N\n" : "Y\n" + page->file + "\n";
-    text += page->copies + "\n";
+    if (page->file.empty()) {
+      lines.push_back("N");
+    } else {
+      lines.push_back("Y");
+      lines.push_back(page->file);
+    }
+    lines.push_back(page->copies);
   }
-  return text;
+  return lexiweave::testing::answer_lines(lines);
 }
 
 const std::string puzzle_copies_question = "How many copies of the puzzle do you want to print? ";
@@ -243,8 +241,8 @@ class CupsTest {
         FAIL() << "LEXIWEAVE_REQUIRE_CUPS=1, but no print server can run here: " << *missing;
       GTEST_SKIP() << "no print server to test against: " << *missing;
     }
-    folder_ = make_test_folder();
-    ASSERT_FALSE(folder_.empty()) << "cannot make a temporary folder";
+    dir_.emplace(short_temporary_base());
+    folder_ = dir_->path;
     server_.emplace(folder_);
     ASSERT_NO_FATAL_FAILURE(server_->start());
     fs::create_directory(pages());
@@ -256,10 +254,7 @@ class CupsTest {
       if (failed) std::cerr << server_->logs() << "--- last program's stderr\n" << last_errors_;
       server_.reset();
     }
-    if (!folder_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(folder_, ignored);
-    }
+    dir_.reset();
   }
 
   PrivateCupsd& server() { return *server_; }
@@ -291,7 +286,8 @@ class CupsTest {
   }
 
   BuiltProgram edition_ = edition_k;
-  fs::path folder_;
+  std::optional<lexiweave::testing::TempDir> dir_;
+  fs::path folder_;  // dir_'s
   std::optional<PrivateCupsd> server_;
   std::string last_errors_;
 };

@@ -50,7 +50,10 @@ struct TempDir {
       throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     path = pattern;
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~TempDir() {
+    std::error_code ignored;  // what cannot be removed stays
+    std::filesystem::remove_all(path, ignored);
+  }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   std::filesystem::path path;

@@ -353,6 +353,22 @@ inline Finished wait_child(StartedChild& child, std::chrono::milliseconds limit)
   return finished;
 }
 
+// The child's end once it has ended, when it is reaped (nothing is left to
+// stop); nothing while it runs.
+inline std::optional<Finished> ended_child(StartedChild& child) {
+  int status = 0;
+  rusage usage{};
+  const pid_t done = ::wait4(child.pid, &status, WNOHANG, &usage);
+  if (done == 0) return std::nullopt;
+  Finished finished;
+  if (done == child.pid) {
+    finished.take_wait_status(status);
+    finished.take_usage(usage);
+  }
+  child.pid = -1;
+  return finished;
+}
+
 // Runs the child to its end (or the limit), feeding its standard input and
 // reading what it writes as it comes, so that no pipe fills up and stops it.
 inline Finished run_child(const ChildOptions& options) {
