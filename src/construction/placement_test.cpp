@@ -7,26 +7,10 @@
 namespace lexiweave {
 namespace {
 
-using testing::StepFixture;
+using testing::set_words;
 
-void set_words(RunState& s, std::initializer_list<const char*> words) {
-  s.word_count = 0;
-  for (const char* w : words) {
-    s.placement_list[s.word_count].assign(w);
-    s.entry_list[s.word_count].assign(w);
-    s.display_list[s.word_count].assign(w);
-    ++s.word_count;
-  }
-}
-
-struct Pass : StepFixture {
-  Pass(const std::string& script, int width, int length, const Edition& ed = edition_k())
-      : StepFixture(script, ed) {
-    state.width = static_cast<std::int16_t>(width);
-    state.length = static_cast<std::int16_t>(length);
-    state.page_columns = 80;
-    seed_random(random, 1234);
-  }
+struct Pass : testing::PassFixture {
+  using PassFixture::PassFixture;
 
   // The steps of a pass, each on the letters the lattice holds now.
   void place_first() {

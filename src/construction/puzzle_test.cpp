@@ -9,26 +9,8 @@
 namespace lexiweave {
 namespace {
 
-using testing::StepFixture;
-
-void set_words(RunState& s, std::initializer_list<const char*> words) {
-  s.word_count = 0;
-  for (const char* w : words) {
-    s.placement_list[s.word_count].assign(w);
-    s.entry_list[s.word_count].assign(w);
-    s.display_list[s.word_count].assign(w);
-    ++s.word_count;
-  }
-}
-
-struct Pass : StepFixture {
-  Pass(const std::string& script, int width, int length) : StepFixture(script) {
-    state.width = static_cast<std::int16_t>(width);
-    state.length = static_cast<std::int16_t>(length);
-    state.page_columns = 80;
-    seed_random(random, 1234);
-  }
-};
+using testing::set_words;
+using Pass = testing::PassFixture;
 
 TEST(Construction, RepositionBuildsAgainAndAbortEnds) {
   Pass p("R\nY\n", 8, 6);
