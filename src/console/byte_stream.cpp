@@ -12,10 +12,9 @@ std::size_t FdSource::read_some(char* buffer, std::size_t size) {
     if (signals_ != nullptr) {
       signals_->end_if_caught();
       // A pipe may keep the read waiting: the signal's wake-up ends it.
-      pollfd watched[2] = {{fd_, POLLIN, 0}, {signals_->wake_fd(), POLLIN, 0}};
-      const int ready = ::poll(watched, signals_->wake_fd() >= 0 ? 2 : 1, -1);
+      const bool ready = signals_->wait_until_ready(fd_, POLLIN);
       signals_->end_if_caught();
-      if (ready < 0 && errno == EINTR) continue;
+      if (!ready) continue;
     }
     const ssize_t count = ::read(fd_, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);

@@ -2,7 +2,6 @@
 // tests and the fuzzer bring strings (tests/support/string_streams.h).
 #pragma once
 
-#include <poll.h>
 
 #include <cstddef>
 #include <string>
@@ -55,13 +54,7 @@ class FdSink final : public ByteSink {
   explicit FdSink(int fd, const SignalWatch* signals = nullptr,
                   AfterSignal after = AfterSignal::end_run)
       : signals_(after == AfterSignal::end_run ? signals : nullptr), writer_(fd) {
-    if (signals == nullptr) return;
-    writer_.give_up_when(signals->caught_flag());
-    // A slow reader is waited for, but not past a signal.
-    writer_.wait_with([signals](int ready_fd) {
-      signals->wait_until_ready(ready_fd, POLLOUT);
-      return true;
-    });
+    if (signals != nullptr) writer_.give_up_at_signals(*signals);
   }
   ~FdSink() override { flush(); }
   void write(std::string_view bytes) override {

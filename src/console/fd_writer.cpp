@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "console/signals.h"
+
 namespace lexiweave {
 
 void FdWriter::write(std::string_view bytes) {
@@ -45,6 +47,14 @@ bool FdWriter::flush() {
   }
   buffer_.clear();
   return !failed_;
+}
+
+void FdWriter::give_up_at_signals(const SignalWatch& signals) {
+  give_up_when(signals.caught_flag());
+  wait_with([&signals](int fd) {
+    signals.wait_until_ready(fd, POLLOUT);
+    return true;
+  });
 }
 
 void wait_until_ready(int fd, short events) {

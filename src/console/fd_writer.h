@@ -12,6 +12,8 @@
 
 namespace lexiweave {
 
+class SignalWatch;
+
 class FdWriter {
  public:
   // Bytes are held until this many are waiting, or until flush.
@@ -36,6 +38,9 @@ class FdWriter {
   // takes no byte; false gives up, failing the writer. Without it, the
   // descriptor alone is polled.
   void wait_with(std::function<bool(int fd)> wait_writable) { wait_ = std::move(wait_writable); }
+  // Both of the above from the run's watch: a slow reader is waited for,
+  // but not past an ending signal.
+  void give_up_at_signals(const SignalWatch& signals);
 
   // Dropped once a write has failed.
   void write(std::string_view bytes);

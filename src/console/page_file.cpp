@@ -1,7 +1,6 @@
 #include "console/page_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,15 +38,9 @@ int write_all(FileCalls& calls, const SignalWatch* signals, int fd, std::string_
   FdWriter writer(fd);
   writer.write_through(
       [&calls](int to, const char* from, std::size_t size) { return calls.write(to, from, size); });
-  if (signals != nullptr) {
-    // A FIFO or a device whose reader stops reading is waited for, but not
-    // past a signal.
-    writer.give_up_when(signals->caught_flag());
-    writer.wait_with([signals](int ready_fd) {
-      signals->wait_until_ready(ready_fd, POLLOUT);
-      return true;
-    });
-  }
+  // A FIFO or a device whose reader stops reading is waited for, but not
+  // past a signal.
+  if (signals != nullptr) writer.give_up_at_signals(*signals);
   writer.write(bytes);
   if (writer.flush()) return 0;
   return writer.error() != 0 ? writer.error() : EINTR;

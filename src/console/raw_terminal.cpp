@@ -44,11 +44,7 @@ RawTerminal::RawTerminal(int keyboard, int screen, SignalWatch* signals)
   // After a signal the run is over: a screen that does not take its bytes
   // must not hold the end up.
   if (signals_ != nullptr) {
-    screen_.give_up_when(signals_->caught_flag());
-    screen_.wait_with([signals](int fd) {
-      signals->wait_until_ready(fd, POLLOUT);
-      return true;
-    });
+    screen_.give_up_at_signals(*signals_);
     held_ = signals_->hold_terminal(keyboard_);
     if (held_) use_keys_of(signals_->found_settings());
   } else if (::tcgetattr(keyboard_, &found_) == 0) {

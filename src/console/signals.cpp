@@ -214,9 +214,10 @@ void SignalWatch::end_if_caught() const {
   if (state.caught != 0) throw ProgramEnd{128 + state.caught};
 }
 
-void SignalWatch::wait_until_ready(int fd, short events) const {
+bool SignalWatch::wait_until_ready(int fd, short events) const {
   pollfd watched[2] = {{fd, events, 0}, {wake_fd(), POLLIN, 0}};
-  (void)::poll(watched, wake_fd() >= 0 ? 2 : 1, -1);  // EINTR: the caller looks again
+  // EINTR: the caller looks again.
+  return ::poll(watched, wake_fd() >= 0 ? 2 : 1, -1) > 0 && watched[0].revents != 0;
 }
 
 bool SignalWatch::hold_terminal(int fd) {

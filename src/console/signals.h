@@ -50,8 +50,11 @@ class SignalWatch {
   // polls it beside what it waits for.
   int wake_fd() const { return wake_[0]; }
   // Waits until fd is ready for events (POLLIN or POLLOUT) or a signal has
-  // been caught: the wait of a descriptor that does not block (EAGAIN).
-  void wait_until_ready(int fd, short events) const;
+  // been caught: the wait of a descriptor that does not block (EAGAIN), or
+  // of one whose read must not block past a signal. True when fd is ready
+  // (or hung up); false when a signal, even one that ends nothing, came
+  // first and the caller is to look again.
+  bool wait_until_ready(int fd, short events) const;
 
   // Puts the terminal `fd` into the program's mode for the rest of the
   // run; a run started in the background is first stopped by the terminal
