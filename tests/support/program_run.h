@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -62,7 +63,7 @@ enum class StderrMode {
   with_stdout,  // shares standard output, as on one terminal
   file,       // into ChildOptions::stderr_file
   // A pipe that is full when the program starts and that nobody reads: a
-  // write there waits for ever (run_child only).
+  // write there waits for ever (run_child; start_child: /dev/null).
   stuck_pipe,
 };
 
@@ -285,33 +286,143 @@ inline StartedChild fork_exec(const ChildOptions& options, const int (&standard)
   return child;
 }
 
+// The descriptors a child gets as 0, 1 and 2, and the test's ends of them.
+struct StandardEnds {
+  int standard[3] = {-1, -1, -1};
+  std::vector<int> child_ends;  // closed here once the child has them
+  int feed = -1;   // the writing end of a slowly fed standard input
+  int out = -1;    // the reading end of captured standard output
+  int err = -1;    // the reading end of captured standard error
+  int stuck = -1;  // the reading end of a stuck standard error, kept unread
+
+  int child_end(int fd) {
+    child_ends.push_back(fd);
+    return fd;
+  }
+  void close_child_ends() {
+    for (const int fd : child_ends) ::close(fd);
+    child_ends.clear();
+  }
+  void close_all() {
+    close_child_ends();
+    for (int* fd : {&feed, &out, &err, &stuck})
+      if (*fd >= 0) ::close(std::exchange(*fd, -1));
+  }
+};
+
+// What options ask for. A child that the test serves (run_child) may have
+// its input written or fed to it and its output read; one in the background
+// (start_child) has standard input only from input_file, and output that
+// only a reader could take goes to /dev/null.
+inline StandardEnds open_standard(const ChildOptions& options, bool served) {
+  StandardEnds ends;
+  const auto pipe_or_throw = [](int (&pair)[2]) {
+    if (::pipe2(pair, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  };
+  const auto null_device = [&ends](int flags) { return ends.child_end(open_or_throw("/dev/null", flags)); };
+  try {
+    if (served && options.late_input_lines.count() > 0) {
+      int pair[2];
+      pipe_or_throw(pair);
+      ends.standard[0] = ends.child_end(pair[0]);
+      ends.feed = pair[1];
+      // This end never waits: a full pipe is tried again at the next turn.
+      ::fcntl(ends.feed, F_SETFL, O_NONBLOCK);
+      if (options.nonblocking_input) ::fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    } else if (!options.input_file.empty()) {
+      ends.standard[0] = ends.child_end(open_or_throw(options.input_file, O_RDONLY));
+    } else if (served) {
+      // From a file, as with "program < answers.txt".
+      const std::filesystem::path input_path = options.folder / ".stdin";
+      write_file(input_path, options.input);
+      ends.standard[0] = ends.child_end(open_or_throw(input_path, O_RDONLY));
+    } else {
+      ends.standard[0] = null_device(O_RDONLY);
+    }
+
+    switch (options.stdout_mode) {
+      case StdoutMode::captured:
+      case StdoutMode::broken_pipe:
+      case StdoutMode::slow_nonblocking_pipe: {
+        if (!served) {
+          ends.standard[1] = null_device(O_WRONLY);
+          break;
+        }
+        int pair[2];
+        pipe_or_throw(pair);
+        ends.standard[1] = ends.child_end(pair[1]);
+        ends.out = pair[0];
+        if (options.stdout_mode == StdoutMode::broken_pipe) ::close(std::exchange(ends.out, -1));
+        if (options.stdout_mode == StdoutMode::slow_nonblocking_pipe) {
+          ::fcntl(ends.out, F_SETPIPE_SZ, 4096);
+          ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
+        }
+        break;
+      }
+      case StdoutMode::full:
+        ends.standard[1] = ends.child_end(open_or_throw("/dev/full", O_WRONLY));
+        break;
+      case StdoutMode::closed:
+        break;
+      case StdoutMode::file:
+        ends.standard[1] = ends.child_end(open_or_throw(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC));
+        break;
+    }
+
+    switch (options.stderr_mode) {
+      case StderrMode::inherited:
+        ends.standard[2] = STDERR_FILENO;
+        break;
+      case StderrMode::captured:
+      case StderrMode::stuck_pipe: {
+        if (!served) {
+          ends.standard[2] = null_device(O_WRONLY);
+          break;
+        }
+        int pair[2];
+        pipe_or_throw(pair);
+        ends.standard[2] = ends.child_end(pair[1]);
+        if (options.stderr_mode == StderrMode::captured) {
+          ends.err = pair[0];
+          break;
+        }
+        ends.stuck = pair[0];
+        ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(pair[1], filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(pair[1], F_SETFL, 0);
+        break;
+      }
+      case StderrMode::with_stdout:
+        ends.standard[2] = ends.standard[1];
+        break;
+      case StderrMode::file:
+        ends.standard[2] = ends.child_end(open_or_throw(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC));
+        break;
+    }
+  } catch (...) {
+    ends.close_all();
+    throw;
+  }
+  return ends;
+}
+
 }  // namespace detail
 
 // Starts a child whose output goes to files (or nowhere); wait_child ends
-// it. Standard input is /dev/null unless input_file is set.
+// it. Standard input is /dev/null unless input_file is set: nothing feeds
+// or reads its pipes.
 inline StartedChild start_child(const ChildOptions& options) {
-  std::vector<int> opened;
-  const auto open_one = [&](const std::filesystem::path& path, int flags) {
-    opened.push_back(detail::open_or_throw(path, flags));
-    return opened.back();
-  };
-  int standard[3];
-  standard[0] = open_one(options.input_file.empty() ? "/dev/null" : options.input_file, O_RDONLY);
-  standard[1] = options.stdout_mode == StdoutMode::file ? open_one(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC)
-                : options.stdout_mode == StdoutMode::closed ? -1
-                                                            : open_one("/dev/null", O_WRONLY);
-  standard[2] = options.stderr_mode == StderrMode::file     ? open_one(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC)
-                : options.stderr_mode == StderrMode::with_stdout ? standard[1]
-                : options.stderr_mode == StderrMode::inherited ? STDERR_FILENO
-                                                               : open_one("/dev/null", O_WRONLY);
+  detail::StandardEnds ends = detail::open_standard(options, false);
   StartedChild child;
   try {
-    child = detail::fork_exec(options, standard);
+    child = detail::fork_exec(options, ends.standard);
   } catch (...) {
-    for (const int fd : opened) ::close(fd);
+    ends.close_all();
     throw;
   }
-  for (const int fd : opened) ::close(fd);
+  ends.close_child_ends();
   return child;
 }
 
@@ -373,110 +484,18 @@ inline std::optional<Finished> ended_child(StartedChild& child) {
 // reading what it writes as it comes, so that no pipe fills up and stops it.
 inline Finished run_child(const ChildOptions& options) {
   using Clock = std::chrono::steady_clock;
-  std::vector<int> to_close;  // the child's ends, closed here once it has them
-  const auto pipe_or_throw = [&](int (&ends)[2]) {
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  };
-
-  int standard[3] = {-1, -1, -1};
-  int feed = -1;  // the writing end of a slowly fed standard input
-  if (options.late_input_lines.count() > 0) {
-    int ends[2];
-    pipe_or_throw(ends);
-    standard[0] = ends[0];
-    to_close.push_back(ends[0]);
-    feed = ends[1];
-    // This end never waits: a full pipe is tried again at the next turn.
-    ::fcntl(feed, F_SETFL, O_NONBLOCK);
-    if (options.nonblocking_input) ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
-  } else if (!options.input_file.empty()) {
-    standard[0] = detail::open_or_throw(options.input_file, O_RDONLY);
-    to_close.push_back(standard[0]);
-  } else {
-    // From a file, as with "program < answers.txt".
-    const std::filesystem::path input_path = options.folder / ".stdin";
-    write_file(input_path, options.input);
-    standard[0] = detail::open_or_throw(input_path, O_RDONLY);
-    to_close.push_back(standard[0]);
-  }
-  int out = -1;
-  switch (options.stdout_mode) {
-    case StdoutMode::captured:
-    case StdoutMode::broken_pipe:
-    case StdoutMode::slow_nonblocking_pipe: {
-      int ends[2];
-      pipe_or_throw(ends);
-      standard[1] = ends[1];
-      to_close.push_back(ends[1]);
-      out = ends[0];
-      if (options.stdout_mode == StdoutMode::broken_pipe) {
-        ::close(out);
-        out = -1;
-      }
-      if (options.stdout_mode == StdoutMode::slow_nonblocking_pipe) {
-        ::fcntl(out, F_SETPIPE_SZ, 4096);
-        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-      }
-      break;
-    }
-    case StdoutMode::full:
-      standard[1] = detail::open_or_throw("/dev/full", O_WRONLY);
-      to_close.push_back(standard[1]);
-      break;
-    case StdoutMode::closed:
-      break;
-    case StdoutMode::file:
-      standard[1] = detail::open_or_throw(options.stdout_file, O_WRONLY | O_CREAT | O_TRUNC);
-      to_close.push_back(standard[1]);
-      break;
-  }
-  int err = -1;
-  int stuck = -1;  // the reading end of a stuck standard error, kept unread
-  switch (options.stderr_mode) {
-    case StderrMode::inherited:
-      standard[2] = STDERR_FILENO;
-      break;
-    case StderrMode::captured: {
-      int ends[2];
-      pipe_or_throw(ends);
-      standard[2] = ends[1];
-      to_close.push_back(ends[1]);
-      err = ends[0];
-      break;
-    }
-    case StderrMode::with_stdout:
-      standard[2] = standard[1];
-      break;
-    case StderrMode::file:
-      standard[2] = detail::open_or_throw(options.stderr_file, O_WRONLY | O_CREAT | O_TRUNC);
-      to_close.push_back(standard[2]);
-      break;
-    case StderrMode::stuck_pipe: {
-      int ends[2];
-      pipe_or_throw(ends);
-      standard[2] = ends[1];
-      to_close.push_back(ends[1]);
-      stuck = ends[0];
-      ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-      const std::string filler(4096, 'x');
-      while (::write(ends[1], filler.data(), filler.size()) > 0) {
-      }
-      ::fcntl(ends[1], F_SETFL, 0);
-      break;
-    }
-  }
-
+  detail::StandardEnds ends = detail::open_standard(options, true);
   StartedChild child;
   try {
-    child = detail::fork_exec(options, standard);
+    child = detail::fork_exec(options, ends.standard);
   } catch (...) {
-    if (stuck >= 0) ::close(stuck);
-    for (const int fd : to_close) ::close(fd);
-    for (const int fd : {feed, out, err})
-      if (fd >= 0) ::close(fd);
+    ends.close_all();
     throw;
   }
-  for (const int fd : to_close) ::close(fd);
+  ends.close_child_ends();
+  int feed = ends.feed;
+  const int out = ends.out;
+  const int err = ends.err;
 
   const auto deadline = Clock::now() + options.limit;
   const auto left_ms = [&] {
@@ -581,7 +600,7 @@ inline Finished run_child(const ChildOptions& options) {
     ::usleep(2000);
   }
   Finished ended = wait_child(child, std::chrono::milliseconds(left_ms()));
-  if (stuck >= 0) ::close(stuck);
+  if (ends.stuck >= 0) ::close(ends.stuck);
   if (when.wanted() && !signal_pending)
     ended.seconds_after_signal = std::chrono::duration<double>(Clock::now() - signal_sent).count();
   ended.out = std::move(finished.out);
