@@ -41,10 +41,12 @@ void write_page_file(Run& run, PageKind kind, const std::string& page, std::stri
     console_print(con, "Can't open %s!!\n", visible_text(file_name));
     return;
   }
-  if (format == PictureFormat::none)
-    write_page(*file, run.state, run.edition, kind);
-  else
+  if (format != PictureFormat::none)
     file->write(picture.bytes);
+  else if (file->kind() == OutputStream::Kind::console)
+    write_page(*file, run.state, run.edition, kind);  // the screen shows typed bytes visibly
+  else
+    file->write(page);  // the bytes the printer gets, composed once
   if (!close_output(con, *file)) report_failed_close(run, *file, file_name, page_name);
 }
 
