@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "console/console.h"
 #include "console/signals.h"
 
 namespace lexiweave {
@@ -49,10 +50,13 @@ bool FdWriter::flush() {
   return !failed_;
 }
 
-void FdWriter::give_up_at_signals(const SignalWatch& signals) {
+void FdWriter::give_up_at_signals(const SignalWatch& signals, Terminal* keyboard) {
   give_up_when(signals.caught_flag());
-  wait_with([&signals](int fd) {
-    signals.wait_until_ready(fd, POLLOUT);
+  wait_with([&signals, keyboard](int fd) {
+    if (keyboard == nullptr)
+      signals.wait_until_ready(fd, POLLOUT);
+    else
+      wait_watching_keys(fd, POLLOUT, &signals, keyboard, -1);
     return true;
   });
 }
@@ -60,6 +64,17 @@ void FdWriter::give_up_at_signals(const SignalWatch& signals) {
 void wait_until_ready(int fd, short events) {
   pollfd watched{fd, events, 0};
   (void)::poll(&watched, 1, -1);  // EINTR: the caller looks at the signal
+}
+
+bool wait_watching_keys(int fd, short events, const SignalWatch* signals, Terminal* keyboard,
+                        int timeout_ms) {
+  const int wake = signals != nullptr ? signals->wake_fd() : -1;
+  const int keys = keyboard != nullptr ? keyboard->keyboard_fd() : -1;
+  // poll passes over the descriptors that are -1.
+  pollfd watched[3] = {{fd, events, 0}, {wake, POLLIN, 0}, {keys, POLLIN, 0}};
+  if (::poll(watched, 3, timeout_ms) <= 0) return false;  // EINTR: the caller looks again
+  if (watched[2].revents != 0) keyboard->look_at_keyboard();
+  return watched[0].revents != 0;
 }
 
 }  // namespace lexiweave

@@ -13,6 +13,7 @@
 namespace lexiweave {
 
 class SignalWatch;
+class Terminal;
 
 class FdWriter {
  public:
@@ -39,8 +40,9 @@ class FdWriter {
   // descriptor alone is polled.
   void wait_with(std::function<bool(int fd)> wait_writable) { wait_ = std::move(wait_writable); }
   // Both of the above from the run's watch: a slow reader is waited for,
-  // but not past an ending signal.
-  void give_up_at_signals(const SignalWatch& signals);
+  // but not past an ending signal. With a keyboard, its keys act during
+  // the wait as they do while the program is busy (wait_watching_keys).
+  void give_up_at_signals(const SignalWatch& signals, Terminal* keyboard = nullptr);
 
   // Dropped once a write has failed.
   void write(std::string_view bytes);
@@ -68,5 +70,14 @@ class FdWriter {
 // EAGAIN: waits until it is ready for events (POLLIN or POLLOUT), or has
 // hung up, or a signal came; the caller then tries again.
 void wait_until_ready(int fd, short events);
+
+// The wait of a run that is busy at a terminal: up to timeout_ms (-1: for
+// ever) until fd (-1: none) is ready for events or has hung up, a signal
+// has been caught (signals may be null), or keys are typed at keyboard
+// (may be null), which are then taken in, so that the interrupt, quit and
+// suspend keys act, and may end the run. True when fd is ready; false when
+// the caller is to look again.
+bool wait_watching_keys(int fd, short events, const SignalWatch* signals, Terminal* keyboard,
+                        int timeout_ms);
 
 }  // namespace lexiweave

@@ -32,15 +32,20 @@ int FileCalls::rename(const char* from, const char* to) { return ::rename(from, 
 
 namespace {
 
+// How often the open of a FIFO at a terminal looks for its reader; a
+// reader's coming cannot be polled.
+constexpr int reader_look_ms = 20;
+
 // 0, or the errno of the first failing write; EINTR when an ending signal
 // stopped the writing.
-int write_all(FileCalls& calls, const SignalWatch* signals, int fd, std::string_view bytes) {
+int write_all(FileCalls& calls, const SignalWatch* signals, Terminal* keyboard, int fd,
+              std::string_view bytes) {
   FdWriter writer(fd);
   writer.write_through(
       [&calls](int to, const char* from, std::size_t size) { return calls.write(to, from, size); });
   // A FIFO or a device whose reader stops reading is waited for, but not
-  // past a signal.
-  if (signals != nullptr) writer.give_up_at_signals(*signals);
+  // past a signal, nor past the interrupt key.
+  if (signals != nullptr) writer.give_up_at_signals(*signals, keyboard);
   writer.write(bytes);
   if (writer.flush()) return 0;
   return writer.error() != 0 ? writer.error() : EINTR;
@@ -125,13 +130,19 @@ class PageFileStream final : public OutputStream {
  private:
   // 0, or the errno of the step that failed.
   int finish_in_place(int fd) {
-    int error = write_all(calls_, signals_, fd, bytes_);
+    int error = 0;
+    try {
+      error = write_all(calls_, signals_, keyboard_, fd, bytes_);
+    } catch (...) {
+      (void)calls_.close(fd);  // a key ended the run
+      throw;
+    }
     if (calls_.close(fd) != 0 && error == 0) error = errno;
     return error;
   }
 
   int replace() {
-    int error = write_all(calls_, signals_, fd_, bytes_);
+    int error = write_all(calls_, signals_, keyboard_, fd_, bytes_);
     if (error == 0 && calls_.fsync(fd_) != 0) error = errno;
     if (calls_.close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
     if (error == 0 && calls_.rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -178,6 +189,7 @@ class PageFileStream final : public OutputStream {
   FileCalls& calls_;
   const FailureReport& report_;
   const SignalWatch* signals_;
+  Terminal* keyboard_;
   std::string name_;  // as typed, for the report
   int fd_;
   std::string temporary_;  // empty when writing in place or once renamed
@@ -194,6 +206,7 @@ struct Opener {
   FileCalls& calls;
   const FailureReport& report;
   const SignalWatch* signals;
+  Terminal* keyboard;
 
   std::unique_ptr<OutputStream> refuse(int error) const {
     report.say(name, std::strerror(error));
@@ -213,6 +226,31 @@ struct Opener {
       if (fd >= 0) return in_place(fd);
       const int error = errno;
       if (signals != nullptr) signals->end_if_caught();
+      if (error != EINTR) return refuse(error);
+    }
+  }
+
+  // A FIFO at a terminal: its open must not wait for a reader out of
+  // reach of the keys, so it does not block, and is tried again until a
+  // reader comes. The descriptor stays non-blocking, so that the writer's
+  // waits for a reader that takes no bytes watch the keys as well.
+  std::unique_ptr<OutputStream> open_fifo() const {
+    for (;;) {
+      const int fd = ::open(name.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+      if (fd >= 0) {
+        struct stat opened {};
+        // The name may have become something else since it was looked at.
+        if (::fstat(fd, &opened) != 0 || !S_ISFIFO(opened.st_mode))
+          (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return in_place(fd);
+      }
+      const int error = errno;
+      if (signals != nullptr) signals->end_if_caught();
+      if (error == ENXIO) {
+        wait_watching_keys(-1, 0, signals, keyboard, reader_look_ms);
+        continue;
+      }
       if (error != EINTR) return refuse(error);
     }
   }
@@ -285,21 +323,22 @@ struct Opener {
 
 PageFileStream::PageFileStream(const Opener& opener, int fd)
     : OutputStream(Kind::file), calls_(opener.calls), report_(opener.report),
-      signals_(opener.signals), name_(opener.name), fd_(fd) {}
+      signals_(opener.signals), keyboard_(opener.keyboard), name_(opener.name), fd_(fd) {}
 
 PageFileStream::PageFileStream(const Opener& opener, int fd, std::string temporary,
                                std::string target, int old_fd,
                                std::unique_ptr<EndingSignalsHeld> held)
     : OutputStream(Kind::file), calls_(opener.calls), report_(opener.report),
-      signals_(opener.signals), name_(opener.name), fd_(fd), temporary_(std::move(temporary)),
+      signals_(opener.signals), keyboard_(opener.keyboard), name_(opener.name), fd_(fd),
+      temporary_(std::move(temporary)),
       target_(std::move(target)), old_fd_(old_fd), held_(std::move(held)) {}
 
 }  // namespace
 
 std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls& calls,
                                              const FailureReport& report,
-                                             const SignalWatch* signals) {
-  const Opener opener{name, calls, report, signals};
+                                             const SignalWatch* signals, Terminal* keyboard) {
+  const Opener opener{name, calls, report, signals, keyboard};
   // A path cannot hold a NUL; the name would stop short of it and name
   // another file.
   if (const std::size_t nul = name.find('\0'); nul != std::string::npos) {
@@ -309,6 +348,8 @@ std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls&
 
   struct stat found {};
   if (::stat(name.c_str(), &found) == 0) {
+    if (S_ISFIFO(found.st_mode) && keyboard != nullptr && keyboard->keyboard_fd() >= 0)
+      return opener.open_fifo();
     if (!S_ISREG(found.st_mode) || found.st_nlink != 1) return opener.open_in_place();
     struct stat link {};
     if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {

@@ -49,9 +49,12 @@ class FileCalls {
 // fails. With a watch, an ending signal ends a wait for the file (a FIFO
 // without a reader, a device or a reader that takes no bytes) and the run,
 // with nothing said: the old file is kept and the new one removed as at any
-// other end of the run.
+// other end of the run. With a keyboard whose keys act while the program
+// is busy (a terminal), such a wait watches them too: the interrupt key
+// ends it as it ends any other, and the suspend key stops the run.
 std::unique_ptr<OutputStream> open_page_file(const std::string& name, FileCalls& calls,
                                              const FailureReport& report,
-                                             const SignalWatch* signals = nullptr);
+                                             const SignalWatch* signals = nullptr,
+                                             Terminal* keyboard = nullptr);
 
 }  // namespace lexiweave

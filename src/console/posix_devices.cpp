@@ -110,12 +110,8 @@ class PrinterStream final : public OutputStream {
     const auto deadline = Clock::now() + watch_.progress_limit;
     for (;;) {
       end_if_signalled();
-      const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
-      pollfd watched[3] = {{pipe_, POLLOUT, 0}, {wake, POLLIN, 0}, {keyboard(), POLLIN, 0}};
-      const int ready = ::poll(watched, 3, ms_until(deadline));
-      if (ready > 0 && watched[2].revents != 0) look_at_keys();
-      if (ready > 0 && watched[0].revents != 0) return true;
-      if (ready == 0 && Clock::now() >= deadline) {
+      if (wait_watching_keys_here(pipe_, POLLOUT, ms_until(deadline))) return true;
+      if (Clock::now() >= deadline) {
         cancel();
         fail(no_progress());
         return false;
@@ -158,21 +154,15 @@ class PrinterStream final : public OutputStream {
         fail(no_progress());
         return;
       }
-      const int wake = watch_.signals != nullptr ? watch_.signals->wake_fd() : -1;
-      pollfd watched[2] = {{wake, POLLIN, 0}, {keyboard(), POLLIN, 0}};
-      if (::poll(watched, 2, std::min(exit_look_ms, ms_until(deadline))) > 0 && watched[1].revents != 0)
-        look_at_keys();
+      wait_watching_keys_here(-1, 0, std::min(exit_look_ms, ms_until(deadline)));
     }
   }
 
-  // The keyboard of a terminal whose keys act while the job runs, or -1.
-  int keyboard() const { return screen_ != nullptr ? screen_->keyboard_fd() : -1; }
-
   // Keys typed while lp runs wait for their question, but the interrupt
   // key ends the run at once, and the job first.
-  void look_at_keys() {
+  bool wait_watching_keys_here(int fd, short events, int timeout_ms) {
     try {
-      screen_->look_at_keyboard();
+      return wait_watching_keys(fd, events, watch_.signals, screen_, timeout_ms);
     } catch (...) {
       cancel();
       throw;
@@ -275,7 +265,7 @@ std::unique_ptr<OutputStream> PosixDevices::create_file(const std::string& name)
   // Opening a FIFO waits for its reader, who must see the question first.
   if (screen_ != nullptr) screen_->flush();
   return open_page_file(name, calls_ != nullptr ? *calls_ : system_calls_, report_,
-                        printer_.signals);
+                        printer_.signals, screen_);
 }
 
 std::unique_ptr<OutputStream> PosixDevices::open_printer(const PageExtent& page) {

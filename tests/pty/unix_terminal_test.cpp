@@ -3,7 +3,9 @@
 // every ending signal giving the terminal back. The key and signal code is
 // shared by both programs, so one of them is enough, except where pages
 // are compared.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <termios.h>
 
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +352,44 @@ TEST_F(UnixTerminal, TheInterruptKeyWhileLpIsFedEndsItFirst) {
   expect_restored(child);
   EXPECT_TRUE(process_group_gone(std::stoi(read_file(commands.path / "pid"))));
   EXPECT_FALSE(std::filesystem::exists(commands.path / "printed"));
+}
+
+// The interrupt key while a page file waits for its reader: a FIFO that
+// nobody opens, and one whose reader takes no bytes (a picture is more
+// than its pipe holds). The run ends at once, the FIFO stays as it was and
+// no new file is left beside it.
+TEST_F(UnixTerminal, TheInterruptKeyEndsAWaitForAFifosReader) {
+  for (const bool reader_opens : {false, true}) {
+    SCOPED_TRACE(reader_opens ? "a reader that never reads" : "no reader");
+    TempDir here;
+    const std::string name = reader_opens ? "stuck.png" : "unread.txt";
+    ASSERT_EQ(::mkfifo((here.path / name).c_str(), 0600), 0);
+    std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 15);
+    // A page of this size is more than a pipe holds.
+    steps[0].answer = "20";
+    steps[1].answer = "16";
+    steps.push_back({"receive the puzzle.\r\n", name});
+    PtyChild::Options o = options();
+    o.directory = here.path;
+    PtyChild child(o);
+    answer(child, steps);
+    ASSERT_TRUE(child.expect(name + "\r\n"));
+    int reader = -1;
+    if (reader_opens) reader = ::open((here.path / name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    expect_waiting(child);
+    child.type("\x03");
+    ASSERT_TRUE(child.next_is("*Control C*\r\n"));
+    const Finished end = child.finish();
+    if (reader >= 0) ::close(reader);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exit_status, 130);
+    expect_restored(child);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(here.path))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{name});
+    EXPECT_TRUE(std::filesystem::is_fifo(here.path / name));
+  }
 }
 
 // Every signal whose default action ends the process gives the terminal
