@@ -12,64 +12,10 @@
 
 #include "support/program_run.h"
 #include "support/pty_child.h"
+#include "support/pty_script.h"
 
 namespace lexiweave::testing {
 namespace {
-
-// A question as the screen ends it, and its answer: a line (typed, then
-// Enter) or a single key.
-struct Step {
-  std::string prompt;
-  std::string answer;
-  bool line = true;
-};
-
-Step key(std::string prompt, std::string answer) { return {std::move(prompt), std::move(answer), false}; }
-
-const std::vector<Step> whole_run = {
-    {"WIDTH OF THE PUZZLE?\r\n", "12"},
-    {"LENGTH OF THE PUZZLE?\r\n", "10"},
-    {"NUMBER OF WORDS IN THE PUZZLE\r\n", "3"},
-    {"(80 CHARACTERS MAXIMUM!)\r\n", "ANIMALS"},
-    {"TYPE A PERIOD (.).\r\n1 ", "tiger"},
-    {"-TIGER-\r\n2 ", "horse"},
-    {"-HORSE-\r\n3 ", "cat"},
-    key("(Y or N)  ", "Y"),
-    {"word to change.  ", "2"},
-    {"\r\n2 ", "zebra"},
-    key("(Y or N)  ", "N"),
-    key("(Y=yes, any other=no) ", "Y"),
-    key("A - TO ABORT - ", "R"),
-    key("A - TO ABORT - ", "Y"),
-    key("the puzzle in a file? (Y or N) ", "Y"),
-    {"receive the puzzle.\r\n", "puzzle.txt"},
-    {"copies of the puzzle do you want to print? ", "0"},
-    key("the solution in a file? (Y or N) ", "Y"),
-    {"receive the solution.\r\n", "solution.txt"},
-    {"copies of the solution do you want to print? ", "0"},
-};
-
-// The same answers as an answers file: one line each.
-std::string as_answers_file(const std::string& start_key, const std::vector<Step>& steps) {
-  std::string lines = start_key + "\n";
-  for (const Step& step : steps) lines += step.answer + "\n";
-  return lines;
-}
-
-// Answers each question once it is on the screen and the terminal is in
-// the program's mode.
-void answer(PtyChild& child, const std::vector<Step>& steps) {
-  for (const Step& step : steps) {
-    ASSERT_TRUE(child.expect(step.prompt));
-    ASSERT_TRUE(child.wait_raw());
-    if (step.line) {
-      child.type_slowly(step.answer);
-      child.type("\r");
-    } else {
-      child.type(step.answer);
-    }
-  }
-}
 
 class AtTerminal : public ::testing::TestWithParam<const char*> {
  protected:
@@ -101,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, AtTerminal, ::testing::Values(LEXIWEAVE_K, LE
 // redirected run's is; then screen and pages must be the redirected run's.
 TEST_P(AtTerminal, AWholeRunKeyByKeyMatchesTheRedirectedRun) {
   PtyChild child(options("g"));
-  answer(child, whole_run);
+  answer(child, whole_run(), {.wait_raw = true});
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.exit_status, 0);
@@ -111,7 +57,7 @@ TEST_P(AtTerminal, AWholeRunKeyByKeyMatchesTheRedirectedRun) {
   ASSERT_FALSE(puzzle.empty());
   ASSERT_FALSE(solution.empty());
 
-  const Finished redirected = run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run));
+  const Finished redirected = run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run()));
   EXPECT_EQ(redirected.status(), 0);
   EXPECT_EQ(page("puzzle.txt"), puzzle);
   EXPECT_EQ(page("solution.txt"), solution);
@@ -127,13 +73,13 @@ TEST_P(AtTerminal, AStartKeyAfterAWaitGivesAnotherPuzzle) {
   ASSERT_TRUE(child.wait_raw_steadily());
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   child.type("g");
-  answer(child, whole_run);
+  answer(child, whole_run(), {.wait_raw = true});
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.exit_status, 0);
   const std::string puzzle = page("puzzle.txt");
 
-  run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run));
+  run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run()));
   EXPECT_NE(page("puzzle.txt"), puzzle);
 }
 
@@ -200,7 +146,7 @@ TEST_P(AtTerminal, TheLineEditorErasesEndsAndLimitsLines) {
       key("the solution in a file? (Y or N) ", "n"),
       {"copies of the solution do you want to print? ", "0"},
   };
-  answer(child, rest);
+  answer(child, rest, {.wait_raw = true});
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.exit_status, 0);
@@ -241,7 +187,7 @@ TEST_P(AtTerminal, ControlCEndsWithItsMessageAndStatus130) {
   for (const ControlC& c : control_c_cases) {
     SCOPED_TRACE(c.name);
     PtyChild child(options(c.typed_before));
-    answer(child, c.steps);
+    answer(child, c.steps, {.wait_raw = true});
     ASSERT_TRUE(child.expect(c.question));
     ASSERT_TRUE(child.wait_raw_steadily());
     child.type_slowly(c.typed);
@@ -344,10 +290,10 @@ TEST(AtTerminalPrinting, TermDuringAHungPrinterEndsTheRunAtOnce) {
     o.typed_before = "g";
     o.environment = {"PATH=" + commands.path.string()};
     PtyChild child(o);
-    std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+    std::vector<Step> steps(whole_run().begin(), whole_run().begin() + 14);
     steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
     steps.push_back({"copies of the puzzle do you want to print? ", copies});
-    answer(child, steps);
+    answer(child, steps, {.wait_raw = true});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(commands.path / "started") &&
            std::chrono::steady_clock::now() < deadline)

@@ -20,33 +20,12 @@
 
 #include "support/program_run.h"
 #include "support/pty_child.h"
+#include "support/pty_script.h"
 
 namespace lexiweave::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Step {
-  std::string prompt;
-  std::string answer;
-  bool line = true;
-};
-
-Step key(std::string prompt, std::string answer) { return {std::move(prompt), std::move(answer), false}; }
-
-// Answers each question once it is on the screen; with enter_after_keys,
-// every single key too is followed by Enter, as a line of an answers file.
-void answer(PtyChild& child, const std::vector<Step>& steps, bool enter_after_keys = false) {
-  for (const Step& step : steps) {
-    ASSERT_TRUE(child.expect(step.prompt));
-    if (step.line) {
-      child.type_slowly(step.answer);
-      child.type("\r");
-    } else {
-      child.type(step.answer + (enter_after_keys ? "\r" : ""));
-    }
-  }
-}
 
 const std::vector<Step> to_the_word_list = {
     {"WIDTH OF THE PUZZLE?\r\n", "12"},
@@ -238,28 +217,6 @@ TEST_F(UnixTerminal, AfterSigstopSigcontBringsTheModeBack) {
   expect_restored(child);
 }
 
-const std::vector<Step> whole_run = {
-    {"WIDTH OF THE PUZZLE?\r\n", "12"},
-    {"LENGTH OF THE PUZZLE?\r\n", "10"},
-    {"NUMBER OF WORDS IN THE PUZZLE\r\n", "3"},
-    {"(80 CHARACTERS MAXIMUM!)\r\n", "ANIMALS"},
-    {"TYPE A PERIOD (.).\r\n1 ", "tiger"},
-    {"-TIGER-\r\n2 ", "horse"},
-    {"-HORSE-\r\n3 ", "cat"},
-    key("(Y or N)  ", "Y"),
-    {"word to change.  ", "2"},
-    {"\r\n2 ", "zebra"},
-    key("(Y or N)  ", "N"),
-    key("(Y=yes, any other=no) ", "Y"),
-    key("A - TO ABORT - ", "R"),
-    key("A - TO ABORT - ", "Y"),
-    key("the puzzle in a file? (Y or N) ", "Y"),
-    {"receive the puzzle.\r\n", "puzzle.txt"},
-    {"copies of the puzzle do you want to print? ", "0"},
-    key("the solution in a file? (Y or N) ", "Y"),
-    {"receive the solution.\r\n", "solution.txt"},
-    {"copies of the solution do you want to print? ", "0"},
-};
 
 class EnterAfterAKey : public ::testing::TestWithParam<const char*> {
  protected:
@@ -278,7 +235,7 @@ TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
   o.typed_before = "g";
   PtyChild child(o);
   child.type("\r");
-  answer(child, whole_run, true);
+  answer(child, whole_run(), {.enter_after_keys = true});
   const Finished end = child.finish();
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.exit_status, 0);
@@ -287,9 +244,7 @@ TEST_P(EnterAfterAKey, AnAnswersFileTypedLineByLineMakesTheSamePages) {
   const std::string solution = read_file(directory.path / "solution.txt");
   ASSERT_FALSE(puzzle.empty());
 
-  std::string answers = "g\n";
-  for (const Step& step : whole_run) answers += step.answer + "\n";
-  EXPECT_EQ(run_program_file(GetParam(), directory.path, answers).status(), 0);
+  EXPECT_EQ(run_program_file(GetParam(), directory.path, as_answers_file("g", whole_run())).status(), 0);
   EXPECT_EQ(read_file(directory.path / "puzzle.txt"), puzzle);
   EXPECT_EQ(read_file(directory.path / "solution.txt"), solution);
 }
@@ -300,7 +255,7 @@ TEST_F(UnixTerminal, KeysTypedWhileLpRunsAreEchoedOnce) {
   TempDir commands;
   write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\ncat > /dev/null\ntouch '" +
                                           commands.path.string() + "/fed'\nsleep 1\n");
-  std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+  std::vector<Step> steps(whole_run().begin(), whole_run().begin() + 14);
   steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
   steps.push_back({"copies of the puzzle do you want to print? ", "1"});
   PtyChild::Options o = options();
@@ -333,7 +288,7 @@ TEST_F(UnixTerminal, TheInterruptKeyWhileLpIsFedEndsItFirst) {
   const std::string here = commands.path.string();
   write_command(commands.path / "lp", "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" + here + "/pid'\n"
                                       "while read -r line; do sleep 0.01; done\ntouch '" + here + "/printed'\n");
-  std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 14);
+  std::vector<Step> steps(whole_run().begin(), whole_run().begin() + 14);
   steps.push_back(key("the puzzle in a file? (Y or N) ", "N"));
   steps.push_back({"copies of the puzzle do you want to print? ", "200"});
   PtyChild::Options o = options();
@@ -364,7 +319,7 @@ TEST_F(UnixTerminal, TheInterruptKeyEndsAWaitForAFifosReader) {
     TempDir here;
     const std::string name = reader_opens ? "stuck.png" : "unread.txt";
     ASSERT_EQ(::mkfifo((here.path / name).c_str(), 0600), 0);
-    std::vector<Step> steps(whole_run.begin(), whole_run.begin() + 15);
+    std::vector<Step> steps(whole_run().begin(), whole_run().begin() + 15);
     // A page of this size is more than a pipe holds.
     steps[0].answer = "20";
     steps[1].answer = "16";
